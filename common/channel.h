@@ -1,0 +1,63 @@
+// channel.h: numbered channels mapped onto host files, and the console.
+//
+// Channel 0 is the console (standard input and output, or streams a test installs).
+// Other channels are files opened by name, formatted (text records) or unformatted
+// (a byte stream).  Names are MS-DOS names as the name check accepts them: '\'
+// separates directories; a drive prefix and a leading '\' are dropped, so every
+// name is relative to the current directory; an existing file or directory matches
+// in any letter case, the exact spelling first; a new file is refused when any entry
+// has its name in any case, and is created with the name as typed.
+#pragma once
+#include <iosfwd>
+#include <string>
+
+namespace common {
+
+constexpr int IUCON = 0;  // the console
+
+// Thrown by a console read when standard input has ended.  The program's entry
+// catches it, closes every open file and exits with a non-zero status.
+struct ENDINPUT {};
+
+// Console streams (tests install their own; null restores standard input/output).
+void CONSOLE(std::istream* IN, std::ostream* OUT);
+
+// Host file of an MS-DOS name (trailing blanks are padding); "" when the name names
+// nothing (blank, "A:", "\").  Existing entries are matched in any letter case.
+std::string HOSTPATH(const char* NAME, int LEN);
+
+// Does a file of this name exist (in any letter case)?
+bool FEXIST(const char* NAME, int LEN);
+
+// Open NAME on UNIT.  NEWFILE: create it (refused when it exists in any case);
+// otherwise it must exist.  FORWRITE: an existing file is emptied, as writing
+// replaces its contents.  UNFORMATTED: a byte stream; a new or rewritten file gets
+// the signature byte 0x4B, one opened for reading must start with it (else every
+// read of it fails).  Returns 0 when open, 1 when it cannot be opened.
+int FOPEN(int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, bool FORWRITE);
+
+// Close UNIT (an unformatted file written gets its end byte 0x82).  CLOSEALL at
+// program end or at end of input keeps every file as written so far.
+void FCLOSE(int UNIT);
+void FCLOSEALL();
+bool FISOPEN(int UNIT);
+bool FUNFORM(int UNIT);    // opened unformatted
+bool FBADSIG(int UNIT);    // unformatted, read, and its first byte was not 0x4B
+void FCRLF(int UNIT, bool ON);  // end this channel's text records with CR LF
+
+// Text records.  PUTTEXT adds to the current record; ENDREC ends it.
+void PUTTEXT(int UNIT, const char* S, int N);
+void ENDREC(int UNIT);
+// One line without its line end (CR LF or LF); a Ctrl-Z ends a file.  Returns RDOK
+// or RDEOF (files); the console throws ENDINPUT at its end.
+int GETLINE(int UNIT, std::string& LINE);
+
+// Bytes of an unformatted channel.
+int GETBYTE(int UNIT);                                  // 0..255, or -1 at the end
+int PUTBYTES(int UNIT, const unsigned char* B, int N);  // 0 written, 1 failed
+
+// A pause: TEXT on a line of its own, then "Please press <return> to continue.",
+// then one line is read, whatever it holds.
+void PAUSE(const char* TEXT);
+
+}  // namespace common

@@ -1,0 +1,106 @@
+// format.h: the format-specification interpreter.  Every console line, prompt and
+// text-file line of both programs is written from a format specification such as
+// "(/' Species data file: ',A/)" filled from a list of values, and formatted input
+// (the species files, "(A)" answers) is read the same way.  The specifications are
+// interpreted at run time, so the text in the code is the specification itself.
+//
+// Output descriptors: 'text' (two apostrophes stand for one), A, Aw, Iw, Fw.d, Ew.d,
+// kP, nX, /, $ (at the end: the record is not ended), repeat counts on items and on
+// groups.  When the values are used up, output stops at the next descriptor that
+// needs one; when values remain at the end, the record ends and the specification
+// restarts at the last top-level group, with its repeat count.  Where nothing else is
+// said, the edit rules of standard Fortran hold.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "common/text.h"
+
+namespace common {
+
+// One value of an output list.
+struct FVAL {
+    char K = 'I';          // 'I' integer, 'R' real, 'A' characters
+    long long I = 0;
+    double R = 0.0;
+    const char* S = nullptr;  // K = 'A': the characters (not NUL-terminated) ...
+    int L = 0;                // ... and their declared length
+};
+
+// An output list, filled in order: FLIST().i(NP).a(S.SNAME(J)).r(T).
+// Fixed capacity: nothing is allocated while a line is written.
+struct FLIST {
+    static constexpr int CAP = 640;
+    FVAL V[CAP];
+    int N = 0;
+    FLIST& i(long long X);
+    FLIST& r(double X);
+    FLIST& a(const char* S, int L);
+    FLIST& a(const char* S);  // NUL-terminated
+    template <int M> FLIST& a(const text<M>& T) { return a(T.C, M); }
+    // Runs of values: P[0..COUNT-1].
+    template <class T> FLIST& is(const T* P, int COUNT)
+    { for (int K = 0; K < COUNT; ++K) i((long long)P[K]); return *this; }
+    template <class T> FLIST& rs(const T* P, int COUNT)
+    { for (int K = 0; K < COUNT; ++K) r((double)P[K]); return *this; }
+    template <int M> FLIST& as(const text<M>* P, int COUNT)
+    { for (int K = 0; K < COUNT; ++K) a(P[K]); return *this; }
+};
+
+// Write the list L with specification FMT on channel UNIT (0 = console).
+void WRITE(int UNIT, const char* FMT, const FLIST& L);
+void WRITE(int UNIT, const char* FMT);  // no values: every literal piece
+
+// The same output as text: each ended record followed by '\n'; a final '$' leaves
+// the last record without it.  Used by tests and wherever a line is built first.
+std::string FMTSTR(const char* FMT, const FLIST& L);
+std::string FMTSTR(const char* FMT);
+
+// Parse only: 0 when FMT is a well-formed specification, otherwise the 1-based
+// position of the first fault.  A test parses every specification the code holds.
+int FMTCHECK(const char* FMT);
+
+// Results of every read.
+constexpr int RDOK = 0;    // values read
+constexpr int RDERR = 1;   // data that cannot be read with the specification
+constexpr int RDEOF = -1;  // end of file before the first value
+
+// One target of an input list.
+struct RVAL {
+    char K = 'i';   // 'h' short, 'i' int, 'f' float, 'd' double, 'a' characters
+    void* P = nullptr;
+    int L = 0;      // K = 'a': declared length of the character field
+};
+
+// An input list: RLIST().a(FNAME), RLIST().d(T), RLIST().ds(&S.A(1), S.NA).
+struct RLIST {
+    static constexpr int CAP = 160;
+    RVAL V[CAP];
+    int N = 0;
+    RLIST& h(short& X);
+    RLIST& i(int& X);
+    RLIST& f(float& X);
+    RLIST& d(double& X);
+    RLIST& a(char* S, int L);
+    template <int M> RLIST& a(text<M>& T) { return a(T.C, M); }
+    RLIST& ds(double* P, int COUNT) { for (int K = 0; K < COUNT; ++K) d(P[K]); return *this; }
+    RLIST& fs(float* P, int COUNT) { for (int K = 0; K < COUNT; ++K) f(P[K]); return *this; }
+};
+
+// The source of input lines: returns RDOK with the next line (without its line end)
+// or RDEOF.
+using LINESRC = std::function<int(std::string&)>;
+
+// Formatted read of one or more records (a '/' moves to the next line).
+// Numeric fields: blanks count as nothing; a typed decimal point overrides d.
+// Numbers are converted with correct rounding (a float field is the nearest float).
+int READF(int UNIT, const char* FMT, const RLIST& L);
+int READF(const LINESRC& SRC, const char* FMT, const RLIST& L);
+
+// List-directed read: values separated by blanks and commas, continued on further
+// lines; integer, fixed and exponent forms; anything else fails.  An empty line
+// supplies nothing.  Values beyond those needed are ignored with the rest of the line.
+int READLD(int UNIT, const RLIST& L);
+int READLD(const LINESRC& SRC, const RLIST& L);
+
+}  // namespace common
