@@ -2,6 +2,10 @@
 #include "species/record.h"
 #include "solver/engine/state.h"
 #include "solver/thermo/filetab.h"
+#include "solver/engine/engine.h"
+#include "solver/thermo/spprop.h"
+#include "solver/dialogue/dialogue.h"
+#include "species/spfile.h"
 TEST(Grid, PointsAndLabels)
 {
     EXPECT_EQ(species::TGRID(1), 200.0);

@@ -1,0 +1,54 @@
+// dialogue.h: EQUIMIX's console dialogues around a run.
+#pragma once
+#include "solver/engine/state.h"
+#include "solver/thermo/filetab.h"
+
+namespace dialogue {
+
+using engine::STATE;
+using thermo::FILETAB;
+
+// Channels of EQUIMIX.
+constexpr int IUSAV = 8;   // saved output and table file
+constexpr int IUSPF = 9;   // species data file
+constexpr int IUMFL = 10;  // monitor file
+extern const char VERSN[17];  // "v 3.30  IBM-PC  " (16 characters)
+
+// The program: banner, set-up loop, runs; returns when the user quits.
+void DRIVER(STATE& S, FILETAB& F);
+void MONSET(STATE& S);
+void PRTON();
+void PRTOFF();
+
+// Species data file for a run.
+void GETSPF(FILETAB& F);
+
+// Phases and species; listings.
+void SELSPC(STATE& S, const FILETAB& F);
+void LSTPHS(const STATE& S, int UNIT);
+void LSTATM(const STATE& S, int UNIT);
+
+// Atom populations and reactants.
+void GETPOP(STATE& S);
+void GETRCT(STATE& S, const FILETAB& F);
+void GETFRZ(STATE& S);
+void LSTPOP(const STATE& S, int UNIT);
+
+// Run mode and state input.
+void RUNMOD(STATE& S);
+
+// Results report.
+void REPORT(const STATE& S, int UNIT);
+void JANLST(const STATE& S, int UNIT, double T);
+void WARNEX(const STATE& S, int UNIT, double T);
+void METHOD();
+
+// Table of (P,T) cases.
+void TABTPL(const STATE& S, int UNIT);
+void TABHED(const STATE& S, int UNIT);
+void LOTHLP();
+
+// EQUIMIX's variant of the file open (installed as common::OPNFIL at start).
+void OPNFEQ(int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF);
+
+}  // namespace dialogue

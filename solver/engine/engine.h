@@ -1,0 +1,41 @@
+// engine.h: the routines of the equilibrium engine.  All report through S.IERR
+// (0 success) and write their monitor lines on S.MONOUT at the levels S.MONLEV asks.
+#pragma once
+#include "solver/engine/state.h"
+
+namespace engine {
+
+// Numerical utilities.
+double EXPG(double X);  // exp(X), HUGE or 0 beyond +-ln(HUGE)
+// Solve A x = B of order N; A stored column-major with ND rows, destroyed; B in,
+// solution out.  IERR 0 solved, 1 singular.
+void LSOLVE(int ND, double* A, double* B, int N, int& IERR);
+
+// Conditioning of the population constraints for the current basis.
+void CONDIT(STATE& S);
+
+// The initial estimate and its parts.
+void INITEQ(STATE& S);
+void SIMP1(STATE& S, int ICOST);  // argument as the routine defines it
+void SIMP2(STATE& S);
+void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG);
+void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
+void FRESHB(STATE& S);
+void ESTDIS(STATE& S);
+
+// The element-potential iteration and its rebasing.
+void EQUIL(STATE& S);
+
+// Properties at given T and P: MODE 1 fresh estimate, 2 restart if near, 3 iterate
+// from the current state.
+void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
+           double& SS, double& WM);
+
+// State iteration for the pair MODEI; MODE1 is the EPROP mode of the first evaluation.
+void SPROP(STATE& S, int MODE1);
+
+// Isentropic sound speed into S.CSOUND, and its line on a channel.
+void GSOUND(STATE& S);
+void PSOUND(const STATE& S, int UNIT);
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+// spprop.h: species properties at T and P from the tables (or typed in by hand).
+#pragma once
+#include "common/text.h"
+#include "solver/engine/state.h"
+
+namespace thermo {
+
+// DHSP, HSP, SSP and G of every run species at T (K) and P (Pa); the file tables
+// are read through S.FT.
+void SPPROP(engine::STATE& S, double T, double P);
+
+// Ask the user for H - H(298.15 K) (kcal/mol) and S (cal/(mol K)) of a species at T.
+void HANDPR(const common::NAME8& NAME, double T, double& DH, double& S);
+
+}  // namespace thermo
