@@ -39,8 +39,8 @@ void RUNMOD(STATE& S);
 
 // Results report.
 void REPORT(const STATE& S, int UNIT);
-void JANLST(const STATE& S, int UNIT, double T);
-void WARNEX(const STATE& S, int UNIT, double T);
+void JANLST(const STATE& S, int UNIT);  // at the mixture state's T
+void WARNEX(const STATE& S, int UNIT);
 void METHOD();
 
 // Table of (P,T) cases.

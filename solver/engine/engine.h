@@ -16,7 +16,10 @@ void CONDIT(STATE& S);
 
 // The initial estimate and its parts.
 void INITEQ(STATE& S);
-void SIMP1(STATE& S, int ICOST);  // argument as the routine defines it
+// First basis by the simplex method into the given basis arrays (the problem
+// state's own, or a candidate's); IMODE 0 costs by G, 1 by G - ln PMOLS.
+void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
+           arr1<int, MAXS + MAXA>& KBX, int& NBX, int IMODE);
 void SIMP2(STATE& S);
 void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG);
 void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
@@ -25,6 +28,8 @@ void ESTDIS(STATE& S);
 
 // The element-potential iteration and its rebasing.
 void EQUIL(STATE& S);
+// A new basis for the phases present (IPRES(m) != 0); IERR 1 leaves the old one.
+void REBASE(STATE& S, const arr1<int, MAXP>& IPRES);
 
 // Properties at given T and P: MODE 1 fresh estimate, 2 restart if near, 3 iterate
 // from the current state.
