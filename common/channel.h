@@ -56,6 +56,12 @@ int GETLINE(int UNIT, std::string& LINE);
 int GETBYTE(int UNIT);                                  // 0..255, or -1 at the end
 int PUTBYTES(int UNIT, const unsigned char* B, int N);  // 0 written, 1 failed
 
+// The program entry: run BODY; a normal return closes every file and gives exit
+// status 0.  At the end of console input (ENDINPUT) every open file is closed and
+// kept as written so far, one line "PROG: end of input; program ended" goes to
+// standard error, and the status is 1.  main() { return common::RUNPROGRAM("EQUIMIX", BODY); }
+int RUNPROGRAM(const char* PROG, void (*BODY)());
+
 // A pause: TEXT on a line of its own, then "Please press <return> to continue.",
 // then one line is read, whatever it holds.
 void PAUSE(const char* TEXT);
