@@ -21,6 +21,15 @@ void CHKNAM(const FNAME32& FNAME, int& IBAD, int& IUNF);
 using OPNFILFN = void (*)(int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF);
 extern OPNFILFN OPNFIL;
 
+// The existence check and open that both programs' OPNFIL share (the default OPNFIL
+// is OPNCOR with no optional step, files opened old are read).  SPASK: EQUIMIX's
+// step that asks "Are you trying to read species data?" when a text file was wanted
+// and a name of the unformatted form is re-entered.  FORWRITE: the file is written
+// (an old one is emptied at open).  TEXTONLY: opened as text whatever its extension
+// (IUNF is then 0 on return).
+void OPNCOR(int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
+            bool TEXTONLY);
+
 // The two hint counters live as long as the program; tests start them afresh.
 void RESETHINTS();
 
