@@ -1,0 +1,202 @@
+// dialog.cpp: YESNO, GETFIL, CHKNAM and the shared core of both programs' OPNFIL.
+//
+// Every prompt and message goes to the console channel, whatever channel the file is
+// opened on; every answer is read from it.  The two hint counters are 16-bit and
+// live as long as the program.
+#include "common/dialog.h"
+
+#include <cstdint>
+
+#include "common/channel.h"
+#include "common/format.h"
+
+namespace common {
+
+namespace {
+
+std::int16_t NHINT = 0;  // YESNO: explicit "n" answers since the last <return>
+std::int16_t NPATH = 0;  // GETFIL: calls so far
+
+// The upper-case letters of the unformatted extension, the lower-case letters, then
+// the ten characters that may not appear in a name.
+const char NAMTAB[] = "FRDfrd*+=[]`\"?/|";
+constexpr int NEXTL = 3;  // letters of the extension
+
+void OPNPLN(int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF)
+{
+    OPNCOR(IUNIT, FNAME, ISTAT, IUNF, false, false, false);
+}
+
+}  // namespace
+
+OPNFILFN OPNFIL = OPNPLN;
+
+void RESETHINTS()
+{
+    NHINT = 0;
+    NPATH = 0;
+}
+
+bool YESNO(const char* QUESTION)
+{
+    // 1. The question up to and including its first '?', then one blank.
+    char BUF[80];
+    int N = 0;
+    for (int K = 0; K < 79 && QUESTION[K] != '\0'; ++K) {
+        BUF[N++] = QUESTION[K];
+        if (QUESTION[K] == '?') break;
+    }
+    BUF[N++] = ' ';
+    for (;;) {
+        // 2. Show it on a new line after a blank, and leave the cursor there.
+        WRITE(IUCON, "(/' '$)");
+        for (int K = 0; K < N; ++K) WRITE(IUCON, "(A1$)", FLIST().a(&BUF[K], 1));
+        // 3. Only the first character of the answer counts.
+        char ANS = ' ';
+        READF(IUCON, "(A)", RLIST().a(&ANS, 1));
+        if (ANS == 'Y' || ANS == 'y') return true;  // 4.
+        if (ANS == 'N' || ANS == 'n') {             // 5.
+            if (NHINT < 5) WRITE(IUCON, "(/' <return> may be used for \"no\" '/)");
+            NHINT = (std::int16_t)(NHINT + 1);
+            return false;
+        }
+        if (ANS == ' ') {  // 6. the user just pressed <return>
+            NHINT = 0;
+            return false;
+        }
+        WRITE(IUCON, "(' Answer y or n! <return> may be used for \"n\"  ')");  // 7.
+    }
+}
+
+void CHKNAM(const FNAME32& FNAME, int& IBAD, int& IUNF)
+{
+    int NBASE = 0;  // characters of the current path component before a dot
+    int NEXT = 0;   // 0 no dot yet; after the dot 1 + extension characters read
+    IUNF = 1;
+    for (int I = 1; I <= FNAME32::size(); ++I) {
+        const char C = FNAME[I - 1];
+        bool BAD = false;
+        if (C == '\\') {         // 1. a new path component; none after a dot
+            BAD = NEXT > 0;
+            NBASE = 0;
+        } else if (C == ' ') {   // 2. the end of the name
+            break;
+        } else if (C == ':') {   // 3. only after a drive letter
+            BAD = I != 2;
+            NBASE = 0;
+        } else if (C == '.') {   // 4. one dot, after at least one character
+            BAD = NBASE == 0 || NEXT > 0;
+            NEXT = 1;
+        } else {                 // 5.
+            for (int K = 2 * NEXTL; NAMTAB[K] != '\0'; ++K)
+                if (C == NAMTAB[K]) BAD = true;
+            if (!BAD && NEXT == 0) {
+                if (NBASE == 8) BAD = true;
+                else ++NBASE;
+            } else if (!BAD) {
+                if (NEXT == 4) {
+                    BAD = true;
+                } else {
+                    if (IUNF == 1)
+                        IUNF = (C == NAMTAB[NEXT - 1] || C == NAMTAB[NEXT - 1 + NEXTL]) ? 1 : 0;
+                    ++NEXT;
+                }
+            }
+        }
+        if (BAD) {
+            WRITE(IUCON, "(/' Illegal file name; try again.'/)");
+            IBAD = 1;
+            IUNF = 0;
+            return;
+        }
+    }
+    if (NEXT != 4) IUNF = 0;  // the extension is exactly three characters
+    IBAD = 0;
+}
+
+void GETFIL(int IUNIT, FNAME32& FNAME, int ISTAT, int& IUNF)
+{
+    // 1., 2. The hint on the first five calls; the warning on every call.
+    if (NPATH < 5) WRITE(IUCON, "(' The drive and path may be included', ' in the file name.')");
+    NPATH = (std::int16_t)(NPATH + 1);
+    WRITE(IUCON, "(/' WARNING!  Be sure that a disk on which you want', ' to write is in its drive'/"
+                 " ' BEFORE you give the file name.  If you get an', ' error message attempting'/"
+                 " ' to write, do NOT change disks because MS-DOS', ' will destroy the new disk'/"
+                 " ' directory!  Instead, Abort, or use ctrl-c to', ' go to DOS and start over.'/)");
+    const int IUNF0 = IUNF;
+    for (;;) {
+        // 3. The name.
+        WRITE(IUCON, "(' File name? '$)");
+        if (READF(IUCON, "(A)", RLIST().a(FNAME)) != RDOK) continue;
+        // 4. Its check.
+        int IBAD, IEXT;
+        CHKNAM(FNAME, IBAD, IEXT);
+        if (IBAD == 1) continue;
+        // 5. The form.
+        if (IUNF0 == 0 && IEXT == 1) {
+            WRITE(IUCON, "(' The extent may not be FRD')");
+            continue;
+        }
+        IUNF = IEXT;
+        break;
+    }
+    // 6. The status.
+    int KSTAT = ISTAT == 1 ? 1 : 2;
+    if (ISTAT == 0) {
+        for (;;) {
+            WRITE(IUCON, "(' Is this an OLD file or a NEW file (o/n)? '$)");
+            char ANS = ' ';
+            if (READF(IUCON, "(A)", RLIST().a(&ANS, 1)) != RDOK) continue;
+            if (ANS == 'O' || ANS == 'o') { KSTAT = 0; break; }
+            if (ANS == 'N' || ANS == 'n') { KSTAT = 1; break; }
+        }
+    }
+    // 7.
+    OPNFIL(IUNIT, FNAME, KSTAT, IUNF);
+}
+
+void OPNCOR(int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
+            bool TEXTONLY)
+{
+    for (;;) {
+        const int IUNF0 = IUNF;  // 1.
+        const bool UNF = IUNF == 1 && !TEXTONLY;
+        if (ISTAT == 1) {  // 2. new: never over an existing file, whatever its case
+            if (FEXIST(FNAME.C, FNAME32::size())) {
+                WRITE(IUCON, "(/' A file already exists with the name ',A)", FLIST().a(FNAME));
+            } else if (FOPEN(IUNIT, FNAME.C, FNAME32::size(), true, UNF, true) == 0) {
+                if (TEXTONLY) IUNF = 0;
+                return;
+            } else {
+                // A name that names nothing, or a missing directory.
+                WRITE(IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
+            }
+        } else {  // 3. existing
+            if (FOPEN(IUNIT, FNAME.C, FNAME32::size(), false, UNF, FORWRITE) == 0) {
+                if (TEXTONLY) IUNF = 0;
+                return;
+            }
+            WRITE(IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
+        }
+        for (;;) {
+            // 4. Another name, until a legal one.
+            int IBAD = 1;
+            while (IBAD == 1) {
+                WRITE(IUCON, "(' Reenter the file name: '$)");
+                if (READF(IUCON, "(A)", RLIST().a(FNAME)) != RDOK) continue;
+                CHKNAM(FNAME, IBAD, IUNF);
+            }
+            // 5. A name of the unformatted form where a text file was wanted.
+            if (SPASK && IUNF0 == 0 && IUNF == 1) {
+                if (YESNO("Are you trying to read species data?")) break;  // status unchanged
+                WRITE(IUCON, "(' The extent may not be .FRD')");
+                continue;
+            }
+            // 6.
+            ISTAT = YESNO("Is this an existing file?") ? 0 : 1;
+            break;
+        }
+    }
+}
+
+}  // namespace common
