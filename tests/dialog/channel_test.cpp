@@ -1,0 +1,279 @@
+// The channel layer: MS-DOS names on the host, text records, unformatted byte
+// channels, the console and the end of its input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/channel.h"
+#include "common/format.h"
+#include "tests/support/harness.h"
+
+using namespace common;
+using harness::SCRATCH;
+using harness::INDIR;
+
+namespace {
+
+int OPENS(const std::string& N, bool NEWFILE, bool UNF = false, bool WR = false, int UNIT = 8)
+{
+    return FOPEN(UNIT, N.data(), (int)N.size(), NEWFILE, UNF, WR);
+}
+
+std::string HOST(const std::string& N) { return HOSTPATH(N.data(), (int)N.size()); }
+
+}  // namespace
+
+// How a name maps onto the host, in a directory holding WORK/COMB.FRD, Data/two.dat.
+TEST(Names, HostPath)
+{
+    SCRATCH D;
+    D.put("WORK/COMB.FRD", "x");
+    D.put("Data/two.dat", "y");
+    INDIR W(D.DIR);
+    struct CASE { const char* NAME; const char* WANT; };
+    const CASE CASES[] = {
+        {"A:\\WORK\\COMB.FRD", "WORK/COMB.FRD"},  // drive and leading '\' dropped
+        {"\\work\\comb.frd", "WORK/COMB.FRD"},    // directories and files in any case
+        {"wOrK\\Comb.fRd      ", "WORK/COMB.FRD"},  // trailing blanks are padding
+        {"DATA\\TWO.DAT", "Data/two.dat"},
+        {"DATA\\NEW.DAT", "Data/NEW.DAT"},        // a new file: the name as typed
+        {"new.dat", "new.dat"},
+        {"B:x", "x"},
+        // names that name nothing
+        {"", ""}, {"        ", ""}, {"A:", ""}, {"\\", ""}, {"A:\\", ""},
+        {"NODIR\\X.DAT", ""},                     // a missing directory
+        {"WORK\\", ""}, {"WORK\\\\COMB.FRD", ""},  // empty components
+        // nothing leaves the current directory, whatever the bytes
+        {"..\\X", ""}, {"WORK\\..\\..\\X", ""}, {".", ""}, {"..", ""},
+        {"/etc/passwd", ""}, {"WORK/COMB.FRD", ""}, {"A:/X", ""},
+    };
+    for (const CASE& C : CASES) EXPECT_EQ(HOST(C.NAME), C.WANT) << '"' << C.NAME << '"';
+    const std::string NUL("X\0Y", 3);
+    EXPECT_EQ(HOSTPATH(NUL.data(), 3), "");
+}
+
+TEST(Names, ExactSpellingFirst)
+{
+    SCRATCH D;
+    D.put("comb.dat", "lower");
+    D.put("COMB.DAT", "upper");
+    D.put("Comb.Dat", "mixed");
+    INDIR W(D.DIR);
+    EXPECT_EQ(HOST("Comb.Dat"), "Comb.Dat");
+    EXPECT_EQ(HOST("comb.dat"), "comb.dat");
+    EXPECT_EQ(HOST("COMB.dat"), "COMB.DAT");  // no exact one: the first in byte order
+}
+
+TEST(Names, NewFileRefusedInAnyCase)
+{
+    SCRATCH D;
+    D.put("COMB.FRD", "keep");
+    D.put("SUB/inner.txt", "keep");
+    INDIR W(D.DIR);
+    EXPECT_TRUE(FEXIST("comb.frd", 8));
+    EXPECT_TRUE(FEXIST("sub", 3));  // a directory is an entry too
+    EXPECT_FALSE(FEXIST("COMB.DAT", 8));
+    EXPECT_EQ(OPENS("comb.frd", true), 1);
+    EXPECT_EQ(OPENS("Sub", true), 1);
+    EXPECT_EQ(OPENS("sub\\INNER.TXT", true), 1);
+    EXPECT_EQ(D.get("COMB.FRD"), "keep");
+    EXPECT_EQ(OPENS("sub", false), 1);  // a directory does not open as a file
+    EXPECT_EQ(OPENS("", true), 1);
+    EXPECT_EQ(OPENS("A:", false), 1);
+    EXPECT_EQ(OPENS("NODIR\\X", true), 1);
+    // A new name is created as typed, inside a directory matched in any case.
+    ASSERT_EQ(OPENS("SUB\\New.Txt", true), 0);
+    PUTTEXT(8, "abc", 3);
+    ENDREC(8);
+    FCLOSE(8);
+    EXPECT_EQ(D.get("SUB/New.Txt"), "abc\n");
+}
+
+TEST(Text, RecordsAndLineEnds)
+{
+    SCRATCH D;
+    INDIR W(D.DIR);
+    ASSERT_EQ(OPENS("OUT.TXT", true), 0);
+    EXPECT_TRUE(FISOPEN(8));
+    EXPECT_FALSE(FUNFORM(8));
+    PUTTEXT(8, "ab", 2);
+    PUTTEXT(8, "cd", 2);
+    ENDREC(8);
+    FCRLF(8, true);
+    PUTTEXT(8, "x", 1);
+    ENDREC(8);
+    ENDREC(8);
+    FCLOSE(8);
+    EXPECT_FALSE(FISOPEN(8));
+    EXPECT_EQ(D.get("OUT.TXT"), "abcd\nx\r\n\r\n");
+
+    // Reading: CR LF and LF ends, a last line without its end, a Ctrl-Z ends the file.
+    D.put("IN.TXT", "one\r\ntwo\n\nlast");
+    D.put("Z.TXT", "a\r\nb\x1A" "after\r\n");
+    struct CASE { const char* NAME; std::vector<std::string> LINES; };
+    const CASE CASES[] = {{"in.txt", {"one", "two", "", "last"}}, {"z.txt", {"a", "b"}}};
+    for (const CASE& C : CASES) {
+        ASSERT_EQ(OPENS(C.NAME, false), 0);
+        std::string L;
+        for (const std::string& WANT : C.LINES) {
+            ASSERT_EQ(GETLINE(8, L), RDOK) << C.NAME;
+            EXPECT_EQ(L, WANT) << C.NAME;
+        }
+        EXPECT_EQ(GETLINE(8, L), RDEOF) << C.NAME;
+        EXPECT_EQ(GETLINE(8, L), RDEOF) << C.NAME;
+        FCLOSE(8);
+    }
+}
+
+TEST(Text, OldFileForWritingIsEmptied)
+{
+    SCRATCH D;
+    D.put("SAVE.TXT", "old contents\n");
+    INDIR W(D.DIR);
+    ASSERT_EQ(OPENS("save.txt", false, false, true), 0);
+    FCLOSE(8);
+    EXPECT_EQ(D.get("SAVE.TXT"), "");
+    // Read-only open leaves it alone.
+    D.put("SAVE.TXT", "old contents\n");
+    ASSERT_EQ(OPENS("save.txt", false), 0);
+    PUTTEXT(8, "no", 2);  // not open for writing: nothing happens
+    FCLOSE(8);
+    EXPECT_EQ(D.get("SAVE.TXT"), "old contents\n");
+}
+
+TEST(Unformatted, SignatureAndEndByte)
+{
+    SCRATCH D;
+    INDIR W(D.DIR);
+    // Created and closed with nothing written: the two bytes 0x4B 0x82.
+    ASSERT_EQ(OPENS("EMPTY.FRD", true, true), 0);
+    EXPECT_TRUE(FUNFORM(8));
+    FCLOSE(8);
+    EXPECT_EQ(D.get("EMPTY.FRD"), "\x4B\x82");
+
+    ASSERT_EQ(OPENS("A.FRD", true, true), 0);
+    const unsigned char B[] = {1, 0x82, 3};
+    EXPECT_EQ(PUTBYTES(8, B, 3), 0);
+    FCLOSE(8);
+    EXPECT_EQ(D.get("A.FRD"), "\x4B\x01\x82\x03\x82");
+
+    // Read back: the signature is consumed; the end byte is data to the reader.
+    ASSERT_EQ(OPENS("a.frd", false, true), 0);
+    EXPECT_FALSE(FBADSIG(8));
+    EXPECT_EQ(PUTBYTES(8, B, 1), 1);  // opened for reading
+    const int WANT[] = {1, 0x82, 3, 0x82, -1, -1};
+    for (int X : WANT) EXPECT_EQ(GETBYTE(8), X);
+    FCLOSE(8);
+    EXPECT_EQ(D.get("A.FRD"), "\x4B\x01\x82\x03\x82");  // reading adds no end byte
+
+    // Rewriting an old file starts again after a new signature.
+    ASSERT_EQ(OPENS("A.frd", false, true, true), 0);
+    FCLOSE(8);
+    EXPECT_EQ(D.get("A.FRD"), "\x4B\x82");
+}
+
+TEST(Unformatted, BadSignature)
+{
+    SCRATCH D;
+    D.put("TEXT.FRD", "KX");  // 'K' is 0x4B: a good signature
+    D.put("BAD.FRD", "hello");
+    D.put("NONE.FRD", "");
+    INDIR W(D.DIR);
+    ASSERT_EQ(OPENS("TEXT.FRD", false, true), 0);
+    EXPECT_FALSE(FBADSIG(8));
+    EXPECT_EQ(GETBYTE(8), 'X');
+    for (const char* N : {"BAD.FRD", "NONE.FRD"}) {
+        ASSERT_EQ(OPENS(N, false, true), 0) << N;
+        EXPECT_TRUE(FBADSIG(8)) << N;
+        EXPECT_EQ(GETBYTE(8), -1) << N;  // every read of it fails
+    }
+    FCLOSE(8);
+    EXPECT_EQ(D.get("BAD.FRD"), "hello");
+}
+
+TEST(Channels, CloseAllKeepsFiles)
+{
+    SCRATCH D;
+    INDIR W(D.DIR);
+    ASSERT_EQ(OPENS("S.TXT", true, false, true, 8), 0);
+    ASSERT_EQ(OPENS("M.TXT", true, false, true, 10), 0);
+    ASSERT_EQ(OPENS("F.FRD", true, true, true, 9), 0);
+    PUTTEXT(8, "saved", 5);  // an unended record is kept too
+    PUTTEXT(10, "mon", 3);
+    ENDREC(10);
+    FCLOSEALL();
+    for (int U : {8, 9, 10}) EXPECT_FALSE(FISOPEN(U));
+    EXPECT_EQ(D.get("S.TXT"), "saved");
+    EXPECT_EQ(D.get("M.TXT"), "mon\n");
+    EXPECT_EQ(D.get("F.FRD"), "\x4B\x82");
+}
+
+TEST(Console, LinesAndEndOfInput)
+{
+    std::string L1, L2, L3;
+    harness::CONRES C = harness::CONRUN("first\r\n\nlast", [&] {
+        PUTTEXT(IUCON, "Q? ", 3);
+        GETLINE(IUCON, L1);
+        GETLINE(IUCON, L2);
+        GETLINE(IUCON, L3);
+        PUTTEXT(IUCON, "after", 5);
+        ENDREC(IUCON);
+        std::string L4;
+        GETLINE(IUCON, L4);  // nothing left: throws
+        PUTTEXT(IUCON, "never", 5);
+    });
+    EXPECT_TRUE(C.ENDED);
+    EXPECT_EQ(L1, "first");
+    EXPECT_EQ(L2, "");
+    EXPECT_EQ(L3, "last");
+    EXPECT_EQ(C.OUT, "Q? after\n");
+}
+
+TEST(Console, Pause)
+{
+    harness::CONRES C = harness::CONRUN("anything at all\nrest\n", [] {
+        PAUSE("To lower *, correct the highest low-* data.");
+        PAUSE("");
+    });
+    EXPECT_FALSE(C.ENDED);
+    EXPECT_EQ(C.OUT, "To lower *, correct the highest low-* data.\n"
+                     "Please press <return> to continue.\n"
+                     "\nPlease press <return> to continue.\n");
+    harness::CONRES E = harness::CONRUN("", [] { PAUSE("x"); });
+    EXPECT_TRUE(E.ENDED);
+}
+
+namespace {
+void WRITESOME()
+{
+    FOPEN(8, "KEPT.TXT", 8, true, false, true);
+    PUTTEXT(8, "line", 4);
+    ENDREC(8);
+    std::string L;
+    GETLINE(IUCON, L);
+    GETLINE(IUCON, L);
+}
+}  // namespace
+
+// The program entry: end of input closes and keeps the files, says why on standard
+// error and gives a non-zero status; a normal return gives 0.
+TEST(Console, RunProgram)
+{
+    SCRATCH D;
+    INDIR W(D.DIR);
+    std::istringstream IN("only one line\n");
+    std::ostringstream OUT;
+    CONSOLE(&IN, &OUT);
+    testing::internal::CaptureStderr();
+    const int ST = RUNPROGRAM("EQUIMIX", WRITESOME);
+    const std::string ERR = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ST, 1);
+    EXPECT_EQ(ERR, "EQUIMIX: end of input; program ended\n");
+    EXPECT_FALSE(FISOPEN(8));
+    EXPECT_EQ(D.get("KEPT.TXT"), "line\n");
+    std::istringstream IN2("a\nb\n");
+    CONSOLE(&IN2, &OUT);
+    std::remove("KEPT.TXT");
+    EXPECT_EQ(RUNPROGRAM("SPECKIT", WRITESOME), 0);
+    CONSOLE(nullptr, nullptr);
+}
