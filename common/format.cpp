@@ -1,0 +1,976 @@
+// format.cpp: the format-specification interpreter (parse, output editing, input
+// editing) and the list-directed reader.  Nothing here touches a channel: the
+// channel wrappers live in format_io.cpp, so this file links on its own.
+//
+// A specification is parsed into a flat list of items in which every group's
+// parentheses point at each other.  A walker steps through the items the way a
+// Fortran format controller does: group repeat counts, item repeat counts, and at
+// the closing parenthesis of the specification either the end of the statement or,
+// when values remain, a new record and reversion to the last top-level group.
+// Output and input drive the same walker and differ only in what they do with an
+// item.
+#include "common/format.h"
+
+#include <cassert>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <climits>
+
+#include "common/format_core.h"
+
+namespace common {
+
+// ---------------------------------------------------------------------------
+// Lists of values and of targets
+
+FLIST& FLIST::i(long long X)
+{
+    assert(N < CAP);
+    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'I'; V[N].I = X; ++N; }
+    return *this;
+}
+
+FLIST& FLIST::r(double X)
+{
+    assert(N < CAP);
+    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'R'; V[N].R = X; ++N; }
+    return *this;
+}
+
+FLIST& FLIST::a(const char* S, int L)
+{
+    assert(N < CAP);
+    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'A'; V[N].S = S; V[N].L = L; ++N; }
+    return *this;
+}
+
+FLIST& FLIST::a(const char* S) { return a(S, S ? (int)std::strlen(S) : 0); }
+
+static RLIST& RADD(RLIST& L, char K, void* P, int LEN)
+{
+    assert(L.N < RLIST::CAP);
+    if (L.N < RLIST::CAP) { L.V[L.N].K = K; L.V[L.N].P = P; L.V[L.N].L = LEN; ++L.N; }
+    return L;
+}
+
+RLIST& RLIST::h(short& X) { return RADD(*this, 'h', &X, 0); }
+RLIST& RLIST::i(int& X) { return RADD(*this, 'i', &X, 0); }
+RLIST& RLIST::f(float& X) { return RADD(*this, 'f', &X, 0); }
+RLIST& RLIST::d(double& X) { return RADD(*this, 'd', &X, 0); }
+RLIST& RLIST::a(char* S, int L) { return RADD(*this, 'a', S, L); }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+constexpr int MAXIT = 512;    // items of one specification
+constexpr int MAXDEP = 16;    // nesting of groups
+constexpr int MAXW = 255;     // field widths and decimals
+constexpr int MAXR = 9999;    // repeat counts, blanks, scale factors
+
+struct FITEM {
+    char T = 0;  // '\'' literal, A I F E (data), P scale, X blanks, / $ ( )
+    int R = 1;   // repeat count of a data item, a '/' or a group
+    int W = 0;   // width (A: 0 = the value's own length); P: k; X: n; literal: first offset
+    int D = 0;   // decimals; literal: offset after the last character
+    int M = 0;   // '(' and ')': index of the partner
+};
+
+struct FPARSED {
+    const char* FMT = nullptr;
+    FITEM IT[MAXIT];
+    int N = 0;
+    int REVERT = 1;  // where reversion restarts: the last top-level group, or the start
+};
+
+bool ISDIG(char C) { return C >= '0' && C <= '9'; }
+
+// Parse FMT into P.  Returns 0, or the 1-based position of the first fault.
+// Blanks outside apostrophes are insignificant, as in Fortran.  A comma may be
+// left out between items; a doubled, leading or trailing comma is a fault, as are
+// an unknown letter, a missing width or decimal count, a zero width or repeat
+// count, an unterminated literal, unbalanced parentheses, anything after the
+// closing parenthesis, and a '$' that is not the last item of the specification.
+int PARSE(const char* F, FPARSED& P)
+{
+    P.FMT = F;
+    P.N = 0;
+    if (!F) return 1;
+    int POS = 0;
+    auto SKIP = [&] { while (F[POS] == ' ') ++POS; };
+    auto ADD = [&](char T) -> FITEM* {
+        if (P.N >= MAXIT) return nullptr;
+        P.IT[P.N] = FITEM{};
+        P.IT[P.N].T = T;
+        return &P.IT[P.N++];
+    };
+    // An unsigned number with insignificant blanks; -1 when none, -2 when too big.
+    auto NUMBER = [&](int LIMIT) -> int {
+        SKIP();
+        if (!ISDIG(F[POS])) return -1;
+        long V = 0;
+        while (ISDIG(F[POS])) {
+            V = V * 10 + (F[POS] - '0');
+            if (V > LIMIT) return -2;
+            ++POS;
+            SKIP();
+        }
+        return (int)V;
+    };
+
+    SKIP();
+    if (F[POS] != '(') return POS + 1;
+    int STACK[MAXDEP];
+    int DEPTH = 0;
+    ADD('(');
+    STACK[DEPTH++] = 0;
+    ++POS;
+    // STATE 0: at the start of a group or after a comma (an item must follow, or
+    // the ')' of an empty group); 1: after an item.
+    int STATE = 0;
+    bool OPENED = true;   // STATE 0 reached by '(' rather than ','
+    bool DOLLAR = false;  // a '$' was read: only the final ')' may follow
+    for (;;) {
+        SKIP();
+        char C = F[POS];
+        int AT = POS + 1;
+        if (C == 0) return AT;
+        if (DOLLAR && C != ')') return AT;
+        if (C == ')') {
+            if (STATE == 0 && !OPENED) return AT;
+            if (DOLLAR && DEPTH > 1) return AT;
+            int O = STACK[--DEPTH];
+            FITEM* X = ADD(')');
+            if (!X) return AT;
+            X->M = O;
+            P.IT[O].M = P.N - 1;
+            ++POS;
+            if (DEPTH == 0) {
+                SKIP();
+                if (F[POS] != 0) return POS + 1;
+                break;
+            }
+            STATE = 1;
+            continue;
+        }
+        if (C == ',') {
+            if (STATE == 0) return AT;
+            STATE = 0;
+            OPENED = false;
+            ++POS;
+            continue;
+        }
+        if (C == '\'') {
+            int Q = POS;
+            int S = POS + 1;
+            int E = S;
+            for (;;) {
+                if (F[E] == 0) return Q + 1;
+                if (F[E] == '\'') {
+                    if (F[E + 1] == '\'') { E += 2; continue; }
+                    break;
+                }
+                ++E;
+            }
+            FITEM* X = ADD('\'');
+            if (!X) return AT;
+            X->W = S;
+            X->D = E;
+            POS = E + 1;
+            STATE = 1;
+            continue;
+        }
+        if (C == '$') {
+            if (!ADD('$')) return AT;
+            DOLLAR = true;
+            ++POS;
+            STATE = 1;
+            continue;
+        }
+        // An optional sign (scale factors only) and count, then a letter.
+        bool NEG = false;
+        bool SIGNED = false;
+        if (C == '+' || C == '-') {
+            NEG = (C == '-');
+            SIGNED = true;
+            ++POS;
+        }
+        int NUM = NUMBER(MAXR);
+        if (NUM == -2) return AT;
+        if (SIGNED && NUM < 0) return AT;
+        SKIP();
+        char L = (char)std::toupper((unsigned char)F[POS]);
+        if (SIGNED && L != 'P') return AT;
+        if (NUM == 0 && L != 'P') return AT;  // zero repeat count or blank count
+        int LPOS = POS + 1;
+        if (L == 'P') {
+            if (NUM < 0) return AT;
+            FITEM* X = ADD('P');
+            if (!X) return AT;
+            X->W = NEG ? -NUM : NUM;
+            ++POS;
+            STATE = 1;
+            continue;
+        }
+        if (L == 'X') {
+            if (NUM < 0) return AT;
+            FITEM* X = ADD('X');
+            if (!X) return AT;
+            X->W = NUM;
+            ++POS;
+            STATE = 1;
+            continue;
+        }
+        if (L == '(') {
+            if (DEPTH >= MAXDEP) return AT;
+            FITEM* X = ADD('(');
+            if (!X) return AT;
+            X->R = NUM < 0 ? 1 : NUM;
+            STACK[DEPTH++] = P.N - 1;
+            ++POS;
+            STATE = 0;
+            OPENED = true;
+            continue;
+        }
+        if (L == '/') {
+            FITEM* X = ADD('/');
+            if (!X) return AT;
+            X->R = NUM < 0 ? 1 : NUM;
+            ++POS;
+            STATE = 1;
+            continue;
+        }
+        if (L == 'A' || L == 'I' || L == 'F' || L == 'E') {
+            ++POS;
+            int W = NUMBER(MAXW);
+            if (W == -2 || W == 0) return LPOS;
+            int D = 0;
+            if (L != 'A') {
+                if (W < 0) return LPOS;
+                if (L != 'I') {
+                    SKIP();
+                    if (F[POS] != '.') return POS + 1;
+                    ++POS;
+                    D = NUMBER(MAXW);
+                    if (D < 0 || (L == 'E' && D == 0)) return POS + 1;
+                }
+            }
+            FITEM* X = ADD(L);
+            if (!X) return AT;
+            X->R = NUM < 0 ? 1 : NUM;
+            X->W = W < 0 ? 0 : W;
+            X->D = D;
+            STATE = 1;
+            continue;
+        }
+        return POS + 1;
+    }
+    // Reversion restarts at the last group directly inside the outer parentheses.
+    P.REVERT = 1;
+    int DEP = 0;
+    for (int K = 0; K < P.N; ++K) {
+        if (P.IT[K].T == '(') {
+            if (DEP == 1) P.REVERT = K;
+            ++DEP;
+        } else if (P.IT[K].T == ')') {
+            --DEP;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The format controller
+
+enum { STEPITEM, STEPREVERT, STEPEND };
+
+struct WALK {
+    const FPARSED& P;
+    int I = 1;          // the next item
+    int LEFT = 0;       // repetitions of the current data item or '/' still to give
+    int CNT[MAXIT];     // passes left of each group, at the index of its '('
+    bool USED = false;  // a data item was reached since the start or the last reversion
+    explicit WALK(const FPARSED& PP) : P(PP) {}
+
+    // The next item to process.  MORE: values (or targets) remain.  At the closing
+    // parenthesis of the specification: STEPREVERT when values remain (the caller
+    // ends the record), else STEPEND.  A reversion that would take no value ends the
+    // statement too: a specification without data items cannot use up a list.
+    int NEXT(bool MORE, const FITEM*& OUT)
+    {
+        for (;;) {
+            const FITEM& X = P.IT[I];
+            switch (X.T) {
+            case '(':
+                CNT[I] = X.R;
+                ++I;
+                continue;
+            case ')':
+                if (X.M == 0) {
+                    if (MORE && USED) {
+                        USED = false;
+                        I = P.REVERT;
+                        return STEPREVERT;
+                    }
+                    assert(!MORE && "values left over by a specification without data items");
+                    return STEPEND;
+                }
+                if (--CNT[X.M] > 0) I = X.M + 1;
+                else ++I;
+                continue;
+            case 'A': case 'I': case 'F': case 'E': case '/':
+                if (X.T != '/') USED = true;
+                if (LEFT == 0) LEFT = X.R;
+                OUT = &X;
+                if (--LEFT == 0) ++I;
+                return STEPITEM;
+            default:
+                OUT = &X;
+                ++I;
+                return STEPITEM;
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Output editing.  Each routine fills exactly W characters of OUT.
+
+void STARS(char* OUT, int W) { std::memset(OUT, '*', W); }
+
+void RIGHT(char* OUT, int W, const char* S, int N)
+{
+    if (N > W) { STARS(OUT, W); return; }
+    std::memset(OUT, ' ', W - N);
+    std::memcpy(OUT + W - N, S, N);
+}
+
+void EDITI(char* OUT, int W, long long V)
+{
+    char B[32];
+    int N = std::snprintf(B, sizeof B, "%lld", V);
+    RIGHT(OUT, W, B, N);
+}
+
+// NaN and infinities as gfortran writes them: "NaN", "Infinity" or "Inf".
+bool EDITSPECIAL(char* OUT, int W, double X)
+{
+    if (std::isnan(X)) {
+        RIGHT(OUT, W, "NaN", 3);
+        return true;
+    }
+    if (std::isinf(X)) {
+        bool NEG = X < 0;
+        const char* S = NEG ? "-Infinity" : "Infinity";
+        int N = NEG ? 9 : 8;
+        if (N > W) { S = NEG ? "-Inf" : "Inf"; N = NEG ? 4 : 3; }
+        RIGHT(OUT, W, S, N);
+        return true;
+    }
+    return false;
+}
+
+// Fw.d with scale factor K: the value times 10**K, rounded to D decimals (the
+// rounding of the exact binary value, ties to even, as the C library and gfortran
+// do).  The digits come from printing the value itself with D+K decimals and moving
+// the point, so that the scaling adds no rounding of its own.  A negative value,
+// and a negative zero, print their sign even when the rounded digits are all 0.
+// The 0 before the point is written when the field has room for it.
+void EDITF(char* OUT, int W, int D, int K, double X)
+{
+    if (EDITSPECIAL(OUT, W, X)) return;
+    bool NEG = std::signbit(X);
+    double AX = std::fabs(X);
+    int DD = D + K;
+    if (DD < 0) {  // a scale factor beyond the decimals: scale in binary
+        AX *= std::pow(10.0, K);
+        DD = D;
+        K = 0;
+    }
+    static thread_local char B[1200];
+    std::snprintf(B, sizeof B, "%.*f", DD, AX);
+    // Digits without the point, and the position of the point among them.
+    char G[1200];
+    int NG = 0;
+    int PT = -1;
+    for (char* C = B; *C; ++C) {
+        if (*C == '.') PT = NG;
+        else G[NG++] = *C;
+    }
+    if (PT < 0) PT = NG;
+    PT += K;
+    // Leading zeros when the point moves in front of the digits.
+    int LEAD = PT < 0 ? -PT : 0;
+    if (LEAD > 0) {
+        std::memmove(G + LEAD, G, NG);
+        std::memset(G, '0', LEAD);
+        NG += LEAD;
+        PT = 0;
+    }
+    // The integer part without leading zeros.
+    int FIRST = 0;
+    while (FIRST < PT && G[FIRST] == '0') ++FIRST;
+    int NINT = PT - FIRST;
+    int NFR = NG - PT;
+    assert(NFR == D);
+    int LEN = (NEG ? 1 : 0) + NINT + 1 + NFR;
+    bool ZERO = NINT == 0 && LEN + 1 <= W;
+    if (NINT == 0 && NFR == 0 && !ZERO) { STARS(OUT, W); return; }  // "." alone
+    if (ZERO) ++LEN;
+    if (LEN > W) { STARS(OUT, W); return; }
+    char* Q = OUT;
+    std::memset(Q, ' ', W - LEN);
+    Q += W - LEN;
+    if (NEG) *Q++ = '-';
+    if (ZERO) *Q++ = '0';
+    std::memcpy(Q, G + FIRST, NINT);
+    Q += NINT;
+    *Q++ = '.';
+    std::memcpy(Q, G + PT, NFR);
+}
+
+// Ew.d with scale factor K.  K = 0: 0.ddddE+nn (the 0 when the field has room);
+// 0 < K < D+2: K digits before the point and D-K+1 after it; -D < K < 0: -K zeros
+// after the point, then D+K digits.  The exponent is E+nn up to 99, +nnn (the E
+// dropped) up to 999; beyond that, and for another K, the field is asterisks.
+void EDITE(char* OUT, int W, int D, int K, double X)
+{
+    if (EDITSPECIAL(OUT, W, X)) return;
+    if (K <= -D || K > D + 1) { STARS(OUT, W); return; }
+    bool NEG = std::signbit(X);
+    double AX = std::fabs(X);
+    int SIG = K > 0 ? D + 1 : D + K;
+    char G[300];
+    int EXP = 0;
+    if (AX == 0.0) {
+        std::memset(G, '0', SIG);
+    } else {
+        char B[320];
+        std::snprintf(B, sizeof B, "%.*e", SIG - 1, AX);
+        int NG = 0;
+        char* C = B;
+        for (; *C && *C != 'e'; ++C)
+            if (*C != '.') G[NG++] = *C;
+        assert(NG == SIG && *C == 'e');
+        EXP = std::atoi(C + 1) + 1 - K;
+    }
+    int AE = EXP < 0 ? -EXP : EXP;
+    if (AE > 999) { STARS(OUT, W); return; }
+    char E[8];
+    if (AE <= 99) std::snprintf(E, sizeof E, "E%c%02d", EXP < 0 ? '-' : '+', AE);
+    else std::snprintf(E, sizeof E, "%c%03d", EXP < 0 ? '-' : '+', AE);
+    int NBEFORE = K > 0 ? K : 0;
+    int LEN = (NEG ? 1 : 0) + NBEFORE + 1 + D + 4;
+    bool ZERO = K <= 0 && LEN + 1 <= W;
+    if (ZERO) ++LEN;
+    if (LEN > W) { STARS(OUT, W); return; }
+    char* Q = OUT;
+    std::memset(Q, ' ', W - LEN);
+    Q += W - LEN;
+    if (NEG) *Q++ = '-';
+    if (ZERO) *Q++ = '0';
+    std::memcpy(Q, G, NBEFORE);
+    Q += NBEFORE;
+    *Q++ = '.';
+    if (K < 0) {
+        std::memset(Q, '0', -K);
+        Q += -K;
+    }
+    std::memcpy(Q, G + NBEFORE, SIG - NBEFORE);
+    Q += SIG - NBEFORE;
+    std::memcpy(Q, E, 4);
+}
+
+// The current output record: characters are collected and handed to the sink in
+// pieces; the blanks of an nX are held back until something follows them in the
+// same record, so a record never ends in the blanks of an X.
+struct OREC {
+    FSINK& OUT;
+    char B[1024];
+    int N = 0;
+    int PEND = 0;
+    explicit OREC(FSINK& O) : OUT(O) {}
+    void FLUSH()
+    {
+        if (N > 0) OUT.PUT(B, N);
+        N = 0;
+    }
+    void CH(char C)
+    {
+        if (N == (int)sizeof B) FLUSH();
+        B[N++] = C;
+    }
+    void PUT(const char* S, int L)
+    {
+        for (; PEND > 0; --PEND) CH(' ');
+        for (int K = 0; K < L; ++K) CH(S[K]);
+    }
+    void END()
+    {
+        FLUSH();
+        PEND = 0;
+        OUT.END();
+    }
+};
+
+// A field of any width: edited into a buffer, then added to the record.
+void EDITVALUE(OREC& R, const FITEM& X, const FVAL& V, int K)
+{
+    char F[MAXW + 1];
+    int W = X.W;
+    switch (X.T) {
+    case 'A':
+        if (V.K != 'A') {
+            assert(!"A edit of a number");
+            W = W ? W : 1;
+            STARS(F, W);
+            break;
+        }
+        if (W == 0) {  // the value's full declared length
+            R.PUT(V.S ? V.S : "", V.S ? V.L : 0);
+            return;
+        }
+        // The value padded on the right with blanks, or cut to W.
+        for (int J = 0; J < W; ++J) F[J] = (V.S && J < V.L) ? V.S[J] : ' ';
+        break;
+    case 'I':
+        if (V.K != 'I') {
+            assert(!"I edit of a real or characters");
+            STARS(F, W);
+            break;
+        }
+        EDITI(F, W, V.I);
+        break;
+    case 'F':
+    case 'E': {
+        double XV;
+        if (V.K == 'R') XV = V.R;
+        else if (V.K == 'I') {
+            assert(!"F or E edit of an integer");
+            XV = (double)V.I;
+        } else {
+            assert(!"F or E edit of characters");
+            STARS(F, W);
+            break;
+        }
+        if (X.T == 'F') EDITF(F, W, X.D, K, XV);
+        else EDITE(F, W, X.D, K, XV);
+        break;
+    }
+    default:
+        return;
+    }
+    R.PUT(F, W);
+}
+
+// Literal text: two apostrophes stand for one.
+void LITERAL(OREC& R, const char* FMT, const FITEM& X)
+{
+    for (int J = X.W; J < X.D; ++J) {
+        R.PUT(FMT + J, 1);
+        if (FMT[J] == '\'') ++J;
+    }
+}
+
+struct STRSINK : FSINK {
+    std::string S;
+    void PUT(const char* P, int N) override { S.append(P, N); }
+    void END() override { S.push_back('\n'); }
+};
+
+}  // namespace
+
+void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT)
+{
+    static thread_local FPARSED P;  // large: parsed in place, not on the stack
+    OREC R(OUT);
+    if (PARSE(FMT, P) != 0) {
+        // A malformed specification is a fault of the program (the tests parse
+        // every one it holds); its text is written so that nothing is lost silently.
+        assert(!"malformed format specification");
+        if (FMT) R.PUT(FMT, (int)std::strlen(FMT));
+        R.END();
+        return;
+    }
+    WALK W(P);
+    int VI = 0;
+    int K = 0;           // scale factor: 0 at the start of every statement
+    bool DOLLAR = false;
+    for (;;) {
+        const FITEM* X = nullptr;
+        int STEP = W.NEXT(VI < N, X);
+        if (STEP == STEPEND) break;
+        if (STEP == STEPREVERT) { R.END(); continue; }
+        bool STOP = false;
+        switch (X->T) {
+        case '\'': LITERAL(R, FMT, *X); break;
+        case 'P': K = X->W; break;
+        case 'X': R.PEND += X->W; break;
+        case '/': R.END(); break;
+        case '$': DOLLAR = true; break;
+        default:
+            if (VI >= N) { STOP = true; break; }  // rule 1: no value for this item
+            EDITVALUE(R, *X, V[VI], K);
+            ++VI;
+            break;
+        }
+        if (STOP) break;
+    }
+    if (DOLLAR) {
+        R.FLUSH();  // the record stays open: the cursor waits behind a prompt
+    } else {
+        R.END();
+    }
+}
+
+std::string FMTSTR(const char* FMT, const FLIST& L)
+{
+    STRSINK S;
+    FMTOUT(FMT, L.V, L.N, S);
+    return S.S;
+}
+
+std::string FMTSTR(const char* FMT)
+{
+    STRSINK S;
+    FMTOUT(FMT, nullptr, 0, S);
+    return S.S;
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+namespace {
+
+// The text of a number as strtod and strtof take it: sign, integer digits, 'E',
+// exponent, with no decimal point (so that no locale can interfere).
+struct NUMTEXT {
+    char S[320];
+};
+
+// A numeric field of Fw.d or Ew.d: blanks count as nothing; an optional sign,
+// digits with at most one decimal point, then an optional exponent, written
+// E/D/Q with an optional sign, or a sign alone (1.5+3).  Without a typed point the
+// last D digits are the decimals.  A field of blanks, or a sign or point alone, is
+// zero.  false when the field is not a number.
+bool REALFIELD(const char* F, int W, int D, NUMTEXT& T)
+{
+    char C[MAXW + 1];
+    int N = 0;
+    for (int J = 0; J < W; ++J)
+        if (F[J] != ' ') C[N++] = F[J];
+    C[N] = 0;
+    int I = 0;
+    bool NEG = false;
+    if (C[I] == '+' || C[I] == '-') NEG = (C[I++] == '-');
+    char M[MAXW + 1];
+    int NM = 0;
+    int FRAC = 0;
+    bool POINT = false;
+    for (;; ++I) {
+        if (ISDIG(C[I])) {
+            M[NM++] = C[I];
+            if (POINT) ++FRAC;
+        } else if (C[I] == '.' && !POINT) {
+            POINT = true;
+        } else {
+            break;
+        }
+    }
+    long EXP = 0;
+    bool HASEXP = false;
+    char L = (char)std::toupper((unsigned char)C[I]);
+    if (L == 'E' || L == 'D' || L == 'Q' || L == '+' || L == '-') {
+        HASEXP = true;
+        if (L != '+' && L != '-') ++I;
+        bool ENEG = false;
+        if (C[I] == '+' || C[I] == '-') ENEG = (C[I++] == '-');
+        if (!ISDIG(C[I])) return false;
+        while (ISDIG(C[I])) {
+            if (EXP < 100000) EXP = EXP * 10 + (C[I] - '0');
+            ++I;
+        }
+        if (ENEG) EXP = -EXP;
+    }
+    if (C[I] != 0) return false;
+    if (NM == 0 && HASEXP) return false;
+    long E10 = EXP - (POINT ? FRAC : D);
+    if (NM == 0) { M[NM++] = '0'; E10 = 0; }
+    M[NM] = 0;
+    std::snprintf(T.S, sizeof T.S, "%s%sE%ld", NEG ? "-" : "", M, E10);
+    return true;
+}
+
+// An integer field of Iw: blanks count as nothing; an optional sign and digits.
+bool INTFIELD(const char* F, int W, long long& V)
+{
+    bool NEG = false;
+    bool SIGN = false;
+    long long X = 0;
+    for (int J = 0; J < W; ++J) {
+        char C = F[J];
+        if (C == ' ') continue;
+        if ((C == '+' || C == '-') && !SIGN && X == 0) {
+            // a sign only before the digits
+            bool DIGITS = false;
+            for (int K = 0; K < J; ++K) DIGITS = DIGITS || ISDIG(F[K]);
+            if (DIGITS) return false;
+            SIGN = true;
+            NEG = (C == '-');
+            continue;
+        }
+        if (!ISDIG(C)) return false;
+        if (X > 1000000000000LL) return false;
+        X = X * 10 + (C - '0');
+    }
+    V = NEG ? -X : X;
+    return true;
+}
+
+// Store a real in a float or double target: each gets the nearest value of its own
+// precision to the decimal text (a float is never a rounded double).  A value too
+// large for the target is a failure.
+bool STOREREAL(const RVAL& T, const NUMTEXT& X)
+{
+    if (T.K == 'f') {
+        float V = std::strtof(X.S, nullptr);
+        if (std::isinf(V)) return false;
+        *(float*)T.P = V;
+        return true;
+    }
+    if (T.K == 'd') {
+        double V = std::strtod(X.S, nullptr);
+        if (std::isinf(V)) return false;
+        *(double*)T.P = V;
+        return true;
+    }
+    assert(!"a real read into an integer or character target");
+    return false;
+}
+
+bool STOREINT(const RVAL& T, long long V, long long LO, long long HI)
+{
+    if (V < LO || V > HI) return false;
+    if (T.K == 'h') { *(short*)T.P = (short)V; return true; }
+    if (T.K == 'i') { *(int*)T.P = (int)V; return true; }
+    assert(!"an integer read into a real or character target");
+    if (T.K == 'f') { *(float*)T.P = (float)V; return true; }
+    if (T.K == 'd') { *(double*)T.P = (double)V; return true; }
+    return false;
+}
+
+// Characters of a field into a character target of length T.L.  A field at least
+// as long as the target gives its rightmost characters; a shorter one is padded on
+// the right with blanks (standard Fortran A input).
+bool STORECHARS(const RVAL& T, const char* F, int W)
+{
+    if (T.K != 'a') {
+        assert(!"characters read into a numeric target");
+        return false;
+    }
+    char* D = (char*)T.P;
+    if (W >= T.L) {
+        std::memcpy(D, F + (W - T.L), T.L);
+    } else {
+        std::memcpy(D, F, W);
+        std::memset(D + W, ' ', T.L - W);
+    }
+    return true;
+}
+
+}  // namespace
+
+int READF(const LINESRC& SRC, const char* FMT, const RLIST& L)
+{
+    static thread_local FPARSED P;
+    if (PARSE(FMT, P) != 0) {
+        assert(!"malformed format specification");
+        return RDERR;
+    }
+    std::string LINE;
+    if (SRC(LINE) != RDOK) return RDEOF;
+    int POS = 0;
+    // The field at POS of width W, padded with blanks beyond the end of the line.
+    char F[MAXW + 1];
+    auto FIELD = [&](int W) -> const char* {
+        for (int J = 0; J < W; ++J) {
+            long Q = (long)POS + J;
+            F[J] = Q < (long)LINE.size() ? LINE[Q] : ' ';
+        }
+        POS += W;
+        return F;
+    };
+    WALK WK(P);
+    int VI = 0;
+    for (;;) {
+        const FITEM* X = nullptr;
+        int STEP = WK.NEXT(VI < L.N, X);
+        if (STEP == STEPEND) break;
+        if (STEP == STEPREVERT || X->T == '/') {
+            // The next record; the end of the file inside a statement is a fault
+            // of the data.
+            if (SRC(LINE) != RDOK) return RDERR;
+            POS = 0;
+            continue;
+        }
+        if (X->T == 'X') {
+            POS += X->W;
+            continue;
+        }
+        if (X->T != 'A' && X->T != 'I' && X->T != 'F' && X->T != 'E') continue;
+        if (VI >= L.N) break;  // no target for this item
+        const RVAL& T = L.V[VI];
+        if (X->T == 'A') {
+            int W = X->W ? X->W : T.L;
+            // A long character field is taken directly from the line.
+            if (W > MAXW) {
+                std::string B = LINE.size() > (size_t)POS ? LINE.substr(POS, W) : std::string();
+                B.resize(W, ' ');
+                POS += W;
+                if (!STORECHARS(T, B.data(), W)) return RDERR;
+            } else if (!STORECHARS(T, FIELD(W), W)) {
+                return RDERR;
+            }
+        } else if (X->T == 'I') {
+            long long V;
+            if (!INTFIELD(FIELD(X->W), X->W, V)) return RDERR;
+            long long LO = T.K == 'h' ? SHRT_MIN : INT_MIN;
+            long long HI = T.K == 'h' ? SHRT_MAX : INT_MAX;
+            if (!STOREINT(T, V, LO, HI)) return RDERR;
+        } else {
+            NUMTEXT NT;
+            if (!REALFIELD(FIELD(X->W), X->W, X->D, NT)) return RDERR;
+            if (!STOREREAL(T, NT)) return RDERR;
+        }
+        ++VI;
+    }
+    return RDOK;
+}
+
+namespace {
+
+// One list-directed value: an optional sign, digits with at most one point (at
+// least one digit), then an optional exponent written E/D with an optional sign,
+// or a sign alone.  INTONLY: digits after the sign only.
+bool LDNUMBER(const char* S, int N, bool& INTONLY, NUMTEXT& T)
+{
+    int I = 0;
+    bool NEG = false;
+    if (I < N && (S[I] == '+' || S[I] == '-')) NEG = (S[I++] == '-');
+    char M[300];
+    int NM = 0;
+    int FRAC = 0;
+    bool POINT = false;
+    for (; I < N; ++I) {
+        if (ISDIG(S[I])) {
+            if (NM < 299) M[NM++] = S[I];
+            else return false;
+            if (POINT) ++FRAC;
+        } else if (S[I] == '.' && !POINT) {
+            POINT = true;
+        } else {
+            break;
+        }
+    }
+    if (NM == 0) return false;
+    INTONLY = !POINT;
+    long EXP = 0;
+    if (I < N) {
+        INTONLY = false;
+        char L = S[I];
+        if (L == 'E' || L == 'e' || L == 'D' || L == 'd') ++I;
+        else if (L != '+' && L != '-') return false;
+        bool ENEG = false;
+        if (I < N && (S[I] == '+' || S[I] == '-')) ENEG = (S[I++] == '-');
+        if (I >= N) return false;
+        for (; I < N; ++I) {
+            if (!ISDIG(S[I])) return false;
+            if (EXP < 100000) EXP = EXP * 10 + (S[I] - '0');
+        }
+        if (ENEG) EXP = -EXP;
+    }
+    M[NM] = 0;
+    std::snprintf(T.S, sizeof T.S, "%s%sE%ld", NEG ? "-" : "", M, EXP - FRAC);
+    return true;
+}
+
+}  // namespace
+
+int READLD(const LINESRC& SRC, const RLIST& L)
+{
+    std::string LINE;
+    if (L.N == 0) return SRC(LINE) == RDOK ? RDOK : RDEOF;
+    // Values are converted first and stored only when the whole list has been
+    // read, so that a failed read leaves every target as it was.
+    struct TMP {
+        long long I = 0;
+        NUMTEXT T;
+        std::string A;
+    };
+    static thread_local TMP V[RLIST::CAP];
+    int VI = 0;
+    while (VI < L.N) {
+        if (SRC(LINE) != RDOK) return VI == 0 ? RDEOF : RDERR;
+        const char* S = LINE.data();
+        int N = (int)LINE.size();
+        int P = 0;
+        while (VI < L.N) {
+            while (P < N && (S[P] == ' ' || S[P] == ',')) ++P;
+            if (P >= N) break;
+            int Q = P;
+            while (Q < N && S[Q] != ' ' && S[Q] != ',') ++Q;
+            const RVAL& T = L.V[VI];
+            if (T.K == 'a') {
+                V[VI].A.assign(S + P, Q - P);
+            } else {
+                bool INTONLY = false;
+                if (!LDNUMBER(S + P, Q - P, INTONLY, V[VI].T)) return RDERR;
+                if (T.K == 'h' || T.K == 'i') {
+                    // An integer is written as one, and holds 16 bits.
+                    if (!INTONLY) return RDERR;
+                    errno = 0;
+                    long long X = std::strtoll(S + P, nullptr, 10);
+                    if (errno != 0 || X < SHRT_MIN || X > SHRT_MAX) return RDERR;
+                    V[VI].I = X;
+                } else {
+                    // Overflow of the target's precision fails the read.
+                    if (T.K == 'f' && std::isinf(std::strtof(V[VI].T.S, nullptr))) return RDERR;
+                    if (T.K == 'd' && std::isinf(std::strtod(V[VI].T.S, nullptr))) return RDERR;
+                }
+            }
+            ++VI;
+            P = Q;
+        }
+    }
+    for (int K = 0; K < L.N; ++K) {
+        const RVAL& T = L.V[K];
+        switch (T.K) {
+        case 'h': *(short*)T.P = (short)V[K].I; break;
+        case 'i': *(int*)T.P = (int)V[K].I; break;
+        case 'f': *(float*)T.P = std::strtof(V[K].T.S, nullptr); break;
+        case 'd': *(double*)T.P = std::strtod(V[K].T.S, nullptr); break;
+        case 'a': {
+            char* D = (char*)T.P;
+            int NA = (int)V[K].A.size() < T.L ? (int)V[K].A.size() : T.L;
+            std::memcpy(D, V[K].A.data(), NA);
+            std::memset(D + NA, ' ', T.L - NA);
+            break;
+        }
+        default: break;
+        }
+    }
+    return RDOK;
+}
+
+int FMTCHECK(const char* FMT)
+{
+    static thread_local FPARSED P;
+    return PARSE(FMT, P);
+}
+
+}  // namespace common

@@ -1,0 +1,19 @@
+// format_core.h: the interpreter behind WRITE and FMTSTR, writing its records
+// through a sink, so that the same code serves a channel and a string.  Only the
+// formatter's own files include it.
+#pragma once
+#include "common/format.h"
+
+namespace common {
+
+// Where the records go: PUT adds characters to the current record, END ends it.
+struct FSINK {
+    virtual void PUT(const char* S, int N) = 0;
+    virtual void END() = 0;
+    virtual ~FSINK() = default;
+};
+
+// Write the N values V with specification FMT through OUT.
+void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT);
+
+}  // namespace common
