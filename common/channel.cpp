@@ -243,7 +243,7 @@ void PUTTEXT(int UNIT, const char* S, int N)
         return;
     }
     CHAN* C = chan(UNIT);
-    if (!C || !C->WR) return;
+    if (!C || !C->WR || C->UNF) return;  // text only on a formatted channel open for writing
     std::fwrite(S, 1, (size_t)N, C->F);
 }
 
@@ -254,7 +254,7 @@ void ENDREC(int UNIT)
         return;
     }
     CHAN* C = chan(UNIT);
-    if (!C || !C->WR) return;
+    if (!C || !C->WR || C->UNF) return;
     if (C->CRLF) std::fputc('\r', C->F);
     std::fputc('\n', C->F);
 }
