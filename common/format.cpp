@@ -465,7 +465,8 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     if (AE <= 99) std::snprintf(E, sizeof E, "E%c%02d", EXP < 0 ? '-' : '+', AE);
     else std::snprintf(E, sizeof E, "%c%03d", EXP < 0 ? '-' : '+', AE);
     int NBEFORE = K > 0 ? K : 0;
-    int LEN = (NEG ? 1 : 0) + NBEFORE + 1 + D + 4;
+    int NAFTER = K > 0 ? SIG - NBEFORE : D;
+    int LEN = (NEG ? 1 : 0) + NBEFORE + 1 + NAFTER + 4;
     bool ZERO = K <= 0 && LEN + 1 <= W;
     if (ZERO) ++LEN;
     if (LEN > W) { STARS(OUT, W); return; }
@@ -650,7 +651,7 @@ namespace {
 // The text of a number as strtod and strtof take it: sign, integer digits, 'E',
 // exponent, with no decimal point (so that no locale can interfere).
 struct NUMTEXT {
-    char S[320];
+    char S[360];
 };
 
 // A numeric field of Fw.d or Ew.d: blanks count as nothing; an optional sign,
