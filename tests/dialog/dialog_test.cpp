@@ -210,6 +210,8 @@ const DCASE DCASES[] = {
     {"getfil_frd_refused", 'E', true, 8, 0, 0, "", "SAVE.TXT", 0, "SAVE.TXT", "line\n"},
     // A new file in a missing directory cannot be created.
     {"getfil_missing_dir", 'E', true, 10, 1, 0, "", "MON.TXT", 0, "MON.TXT", "line\n"},
+    // A name typed longer than 32 characters keeps its first 32 (here blanks).
+    {"getfil_long", 'S', true, 8, 2, 0, "", "COMB.DAT", 0, "COMB.DAT", TEXTDAT},
     // Either form allowed: the name decides.
     {"getfil_either", 'S', true, 8, 2, 1, "", "Comb.fRd", 1, "COMB.FRD", FRDDAT},
 };
