@@ -1,0 +1,313 @@
+// estep.cpp: ESTEP, FJBZ and FRESHB: the element potentials of a distribution and
+// the repairs of its basis.
+//
+// The mol fraction of species j is X(j) = exp(-G(j) + sum_i L(i) N(i,j)).  For the
+// base species alone this gives NB linear equations for the element potentials,
+//   sum_m N(IB(m), JB(k)) LAMDA(m) = G(JB(k)) + ln X(JB(k)),
+// which ESTEP sets up and solves.  Where a base species cannot serve it repairs the
+// basis: FJBZ finds, for one basis position, a much more abundant species of the
+// same conditioned row (a fresh base, brought in by FRESHB) and the most abundant
+// species with a negative conditioned atom number (the partner of a base species
+// whose conditioned population is zero, whose equation becomes a ratio with it).
+#include <cmath>
+
+#include "common/format.h"
+#include "solver/engine/engine.h"
+
+namespace engine {
+
+// IREST  0 fresh estimate; 1 restart from a converged solution
+// NFIX   basis positions 1..NFIX are not offered for a fresh-base exchange
+// IFLAG  0 solved; 1 solved, some LAMDA moved by more than 0.1; 2 solved, a
+//        redistribution is needed; 3 a fresh base is wanted (KB = 7), nothing
+//        solved; 4 a base species must be excluded (KB = 4), nothing solved
+// IERR   0; 4 a base species below 1/HUGE with a conditioned population; 1 singular
+void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
+{
+    // The last FJBZ results survive from call to call.
+    static int JBZ = 0;
+    static double BZ = 0.0;
+    static int JBS = 0;
+    arr2<double, MAXA, MAXA> QE{};  // the element-potential equations
+    arr1<double, MAXA> VE{};        // their right-hand sides, then the potentials
+
+    // 1. Entry.
+    const double RH = 1.0 / HUGE;
+    if (S.MONLEV >= 3)
+        common::WRITE(S.MONOUT, "(/' ESTEP: M=',20I3)", common::FLIST().is(&S.MPH(1), S.NS));
+    IFLAG = 0;
+
+    // 2. One equation per basis position.
+    for (int K = 1; K <= S.NB; ++K) {
+        int J = 0;
+        int F = 0;
+        int MJ = 0;
+        int MZ = 0;
+        bool NEEDFJ = false;  // restart mode: FJBZ still to be called for K
+    STEP21:
+        // 2.1 The base species of the position.
+        J = S.JB(K);
+        // 2.2 Fresh estimate: candidates; a much more abundant species of the row
+        //     replaces the base species (not at the first NFIX positions).
+        if (IREST == 0) {
+            FJBZ(S, K, JBZ, BZ, JBS);
+            if (NFIX < K && JBS != 0 && JBZ != JBS) {
+                S.KB(JBS) = 7;
+                IFLAG = 3;
+                S.IERR = 0;
+                return;
+            }
+        } else {
+            NEEDFJ = true;
+        }
+    STEP23:
+        // 2.3 Working copy of the restart flag.
+        F = IREST;
+        // 2.4 Which equation.  On a restart a species with mols is taken first by
+        //     its mol fraction, even at a zero conditioned population.
+        for (;;) {
+            if (F != 1 && S.PC(K) == 0.0) goto STEP26;  // zero population?
+            if (S.X(J) >= RH) goto STEP25;              // mol fraction usable?
+            if (F == 1) { F = 0; continue; }
+            S.IERR = 4;  // too rare to carry a conditioned population
+            return;
+        }
+    STEP25:
+        // 2.5 Normal equation: sum_m N(IB(m), j) LAMDA(m) = ln X(j) + G(j).
+        VE(K) = std::log(S.X(J)) + S.G(J);
+        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
+        goto STEP28;
+    STEP26:
+        // 2.6 Zero conditioned population: the base species cannot carry mols of
+        //     its own; its row balances it against the partner JBZ.
+        if (NEEDFJ) {  // restart mode: partner for this position, never a stale one
+            FJBZ(S, K, JBZ, BZ, JBS);
+            NEEDFJ = false;
+        }
+        if (JBZ == 0) {  // no partner: the populations force the species to zero
+            S.KB(J) = 4;
+            IFLAG = 4;
+            S.IERR = 0;
+            return;
+        }
+        MJ = S.MPH(J);
+        MZ = S.MPH(JBZ);
+        if (MJ == MZ) {
+            // Same phase: ln X(j) - ln X(JBZ) = ln(-BZ).
+            VE(K) = S.G(J) - S.G(JBZ) + std::log(-BZ);
+            for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
+            S.KB(JBZ) = 5;
+            if (S.PMOLS(MJ) == 0.0) IFLAG = 2;
+            goto STEP28;
+        }
+        if (S.PMOLS(MJ) == 0.0) {
+            // The base species' phase is empty: a later base species of the same
+            // phase with lower g/RT takes this position; failing that the base
+            // species is the whole of its phase (X = 1).
+            if (K < S.NB) {
+                for (int KP = K + 1; KP <= S.NB; ++KP) {
+                    const int JP = S.JB(KP);
+                    if (S.MPH(JP) == MJ && S.G(JP) < S.G(J)) {
+                        if (S.MONLEV >= 3)
+                            common::WRITE(S.MONOUT, "(' Reordering ',I2, ' and',I3)",
+                                          common::FLIST().i(J).i(JP));
+                        S.JB(KP) = J;
+                        S.JB(K) = JP;
+                        const int KT = S.KB(J);
+                        S.KB(J) = S.KB(JP);
+                        S.KB(JP) = KT;
+                        CONDIT(S);  // result not examined
+                        goto STEP21;
+                    }
+                }
+            }
+            VE(K) = S.G(J);
+            for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
+            goto STEP27;
+        }
+        if (S.PMOLS(MZ) == 0.0) {
+            // The partner's phase is empty: the partner becomes the base species.
+            if (S.MONLEV >= 3)
+                common::WRITE(S.MONOUT, "(/' Replacing',I2,' by',I3)", common::FLIST().i(J).i(JBZ));
+            S.JB(K) = JBZ;
+            S.KB(JBZ) = 1;
+            S.KB(J) = 0;
+            JBZ = J;
+            J = S.JB(K);
+            CONDIT(S);  // result not examined
+            goto STEP23;
+        }
+        {
+            // Both phases hold mols: X(j) PMOLS(MJ) = -BZ X(JBZ) PMOLS(MZ).
+            const double R = BZ * S.PMOLS(MZ) / S.PMOLS(MJ);
+            VE(K) = S.G(J) - S.G(JBZ) + std::log(-R);
+            for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
+        }
+    STEP27:
+        // 2.7 A partner without mols asks for a redistribution.
+        if (S.MOLS(JBZ) == 0.0) {
+            IFLAG = 2;
+            S.KB(JBZ) = 5;
+        }
+    STEP28:
+        // 2.8 Monitor.
+        if (S.MONLEV >= 3) {
+            common::WRITE(S.MONOUT, "(' K,IB(K),J,KB(J),IFLAG=',5I4)",
+                          common::FLIST().i(K).i(S.IB(K)).i(J).i(S.KB(J)).i(IFLAG));
+            common::FLIST L;
+            for (int M = 1; M <= S.NB; ++M) L.r(QE(K, M));
+            L.r(VE(K));
+            common::WRITE(S.MONOUT, "('   Q,V:  ',6(1PE12.4))", L);
+        }
+    }
+    // 3. Solve for the element potentials.
+    LSOLVE(MAXA, QE.data(), &VE(1), S.NB, S.IERR);
+    if (S.IERR != 0) return;
+    // 4. A move by more than 0.1 asks the caller to repeat.
+    for (int K = 1; K <= S.NB; ++K) {
+        if (std::fabs(VE(K) - S.LAMDA(K)) > 0.1) IFLAG = 1;
+        S.LAMDA(K) = VE(K);
+    }
+    // 5. Monitor.
+    if (S.MONLEV >= 3) {
+        common::WRITE(S.MONOUT, "(' LAMDA: ',6(1PE12.4))", common::FLIST().rs(&S.LAMDA(1), S.NB));
+        common::WRITE(S.MONOUT, "(/' ESTEP exit with IFLAG =',I2)", common::FLIST().i(IFLAG));
+    }
+    // 6. Done.
+    S.IERR = 0;
+}
+
+// Candidates for basis position L.  With the current element potentials, TEST is
+// the logarithm of the amount of species j in the conditioned row of L, TESTB that
+// of the base species.  JBS: the species exceeding the base by the largest factor
+// above e^0.2 (0 = none); JBZ, BZ: the most abundant species with a negative
+// conditioned atom number BZ in row L (0 = none).  Strict comparisons: the first of
+// equal values wins.
+void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
+{
+    static double BS = 0.0;  // conditioned atom number of the last JBS chosen
+
+    // 1. The base species.
+    const int JL = S.JB(L);
+    const int ML = S.MPH(JL);
+    if (S.MONLEV >= 3)
+        common::WRITE(S.MONOUT, "(/' FJBZ: L,JL,ML = ',3I3)", common::FLIST().i(L).i(JL).i(ML));
+    // 2. Its implied log mol fraction, and the single-precision margin.
+    double TESTB = -S.G(JL);
+    for (int K = 1; K <= S.NB; ++K) TESTB = TESTB + S.N(S.IB(K), JL) * S.LAMDA(K);
+    double TMAX = TESTB + (double)0.2f;
+    JBS = 0;
+    JBZ = 0;
+    BZ = 0.0;
+    double ZMAX = -HUGE;
+    // 3. Every species outside the basis and not excluded.
+    for (int J = 1; J <= S.NS; ++J) {
+        if (S.KB(J) == 1 || S.KB(J) == 4) continue;
+        // 3.1 Conditioned atom number in row L; rounding noise is 0, and a species
+        //     without it does not enter the row.
+        double SUM = S.N(S.IB(1), J) * S.C(L, 1);
+        double AMAX = std::fabs(SUM);
+        for (int K = 2; K <= S.NB; ++K) {
+            const double T = S.N(S.IB(K), J) * S.C(L, K);
+            SUM = SUM + T;
+            AMAX = std::fmax(AMAX, std::fabs(T));
+        }
+        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
+        if (SUM == 0.0) continue;
+        // 3.2 Its log amount in the row, phase mols counted when both are present.
+        const int MJ = S.MPH(J);
+        double TEST = -S.G(J);
+        if (S.PMOLS(MJ) != 0.0 && S.PMOLS(ML) != 0.0)
+            TEST = TEST + std::log(std::fabs(SUM * S.PMOLS(MJ) / S.PMOLS(ML)));
+        for (int K = 1; K <= S.NB; ++K) TEST = TEST + S.N(S.IB(K), J) * S.LAMDA(K);
+        // 3.3 Monitor.
+        if (S.MONLEV >= 4)
+            common::WRITE(S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
+                          common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
+        // 3.4 A fresh base: present phase, or the base species' own.
+        if (TEST > TMAX && (S.PMOLS(MJ) != 0.0 || MJ == ML)) {
+            TMAX = TEST;
+            JBS = J;
+            BS = SUM;
+        }
+        // 3.5 A partner.
+        if (SUM < 0.0 && TEST > ZMAX) {
+            ZMAX = TEST;
+            JBZ = J;
+            BZ = SUM;
+        }
+    }
+    // 4. Monitor.
+    if (S.MONLEV >= 3)
+        common::WRITE(S.MONOUT, "(' BZ,JBZ,BS,JBS:  ',2(E12.4,I4))",
+                      common::FLIST().r(BZ).i(JBZ).r(BS).i(JBS));
+}
+
+// One simplex exchange that brings the species marked 7 into the basis, starting
+// from the base-only distribution (MOLS(JB(k)) = PC(k)); the base species that
+// reaches zero first leaves, the first of equal ratios.  IERR 0, or 1 when the
+// system is singular, nothing can leave, or the new basis cannot be conditioned.
+void FRESHB(STATE& S)
+{
+    // 1. Monitor.
+    if (S.MONLEV >= 3)
+        common::WRITE(S.MONOUT, "(/' FRESHB:  KB =',30I2)", common::FLIST().is(&S.KB(1), S.NS));
+    // 2. The entering species; no mols yet.
+    int JIN = 0;
+    for (int J = 1; J <= S.NS; ++J) {
+        S.MOLS(J) = 0.0;
+        if (S.KB(J) == 7) {
+            S.KB(J) = 0;
+            JIN = J;
+        }
+    }
+    assert(JIN != 0);
+    // 3. The base-only distribution.
+    for (int K = 1; K <= S.NB; ++K) S.MOLS(S.JB(K)) = S.PC(K);
+    // 4. Direction: change of the base species' mols per mol of JIN.
+    for (int K = 1; K <= S.NB; ++K) {
+        S.AMAT(K, MAXM + 1) = -S.N(S.IB(K), JIN);
+        for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = S.N(S.IB(K), S.JB(M));
+    }
+    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), S.NB, S.IERR);
+    if (S.IERR != 0) return;
+    // 5. Ratio test over the decreasing base species.
+    int JOUT = 0;
+    int KOUT = 0;
+    double TMIN = HUGE;
+    for (int K = 1; K <= S.NB; ++K) {
+        const double VK = S.AMAT(K, MAXM + 1);
+        if (!(VK < 0.0)) continue;
+        double T = -S.MOLS(S.JB(K)) / VK;
+        if (std::fabs(T - TMIN) <= TMIN * SMALL) T = TMIN;
+        if (T < TMIN) {
+            TMIN = T;
+            JOUT = S.JB(K);
+            KOUT = K;
+        }
+    }
+    // 6. Nothing can leave.
+    if (JOUT == 0) {
+        S.IERR = 1;
+        return;
+    }
+    // 7. Exchange; a value that cancels to its own rounding becomes 0.
+    for (int K = 1; K <= S.NB; ++K) {
+        const int J = S.JB(K);
+        const double E = std::fabs(S.MOLS(J)) * SMALL;
+        S.MOLS(J) = S.MOLS(J) + TMIN * S.AMAT(K, MAXM + 1);
+        if (std::fabs(S.MOLS(J)) <= E) S.MOLS(J) = 0.0;
+    }
+    S.MOLS(JOUT) = 0.0;
+    S.MOLS(JIN) = TMIN;
+    S.KB(JIN) = 1;
+    S.JB(KOUT) = JIN;
+    S.KB(JOUT) = 0;
+    // 8. Monitor.
+    if (S.MONLEV >= 3)
+        common::WRITE(S.MONOUT, "('  revised: ',30I2)", common::FLIST().is(&S.KB(1), S.NS));
+    // 9. Conditioning of the new basis.
+    CONDIT(S);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+// lsolve.cpp: LSOLVE, the dense linear solver of the engine's small systems.
+//
+// Elimination runs from the last column towards the first, leaving a lower-
+// triangular system that is solved forwards.  Rows are rescaled by their largest
+// element at every elimination step, because the engine's systems mix populations
+// and atom counts spanning many decades; the pivot is the largest element of the
+// current column, the first of equal ones.  A result that is lost in rounding (below
+// 1e-15 of the value it came from) is made exactly 0, so that the callers' tests for
+// a singular basis can be exact comparisons with zero.
+//   ND  rows with which A is stored (column-major)    A  N x N, destroyed
+//   B   right-hand side in, solution out              IERR  0 solved; 1 singular
+#include <cmath>
+
+#include "solver/engine/engine.h"
+
+namespace engine {
+
+void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
+{
+    auto a = [=](int I, int J) -> double& { return A[(J - 1) * ND + (I - 1)]; };
+    auto b = [=](int I) -> double& { return B[I - 1]; };
+    constexpr double FLUSH = 1.0E-15;  // rounding threshold of this routine
+
+    // 1. Eliminate column K from rows 1..K-1, for K = N down to 2.
+    for (int K = N; K >= 2; --K) {
+        // 1.1 Scale each active row by its largest element, so that the pivot search
+        //     compares rows of any magnitude fairly; a zero row is singular.
+        for (int I = 1; I <= K; ++I) {
+            double SMAX = 0.0;
+            for (int J = 1; J <= K; ++J) SMAX = std::fmax(SMAX, std::fabs(a(I, J)));
+            if (SMAX == 0.0) { IERR = 1; return; }
+            const double RS = 1.0 / SMAX;
+            for (int J = 1; J <= K; ++J) a(I, J) *= RS;
+            b(I) *= RS;
+        }
+        // 1.2 Pivot: the largest |A(I,K)|; a later row wins only if strictly larger.
+        int IP = 1;
+        double PMAX = std::fabs(a(1, K));
+        for (int I = 2; I <= K; ++I) {
+            if (std::fabs(a(I, K)) > PMAX) { PMAX = std::fabs(a(I, K)); IP = I; }
+        }
+        if (PMAX == 0.0) { IERR = 1; return; }
+        // 1.3 Bring the pivot row to row K (columns beyond K are no longer used).
+        if (IP != K) {
+            double T = b(K); b(K) = b(IP); b(IP) = T;
+            for (int J = 1; J <= K; ++J) { T = a(K, J); a(K, J) = a(IP, J); a(IP, J) = T; }
+        }
+        // 1.4 A zero pivot after the exchange: singular.
+        if (a(K, K) == 0.0) { IERR = 1; return; }
+        // 1.5 Subtract the pivot row; what cancels to rounding noise becomes 0.
+        for (int I = 1; I <= K - 1; ++I) {
+            if (a(I, K) == 0.0) continue;  // nothing to eliminate in this row?
+            const double F = a(I, K) / a(K, K);
+            double T = b(I) - F * b(K);
+            if (std::fabs(T) < FLUSH * std::fabs(b(I))) T = 0.0;
+            b(I) = T;
+            for (int J = 1; J <= K - 1; ++J) {
+                T = a(I, J) - F * a(K, J);
+                if (std::fabs(T) < FLUSH * std::fabs(a(I, J))) T = 0.0;
+                a(I, J) = T;
+            }
+        }
+    }
+    // 2. The first unknown.
+    if (a(1, 1) == 0.0) { IERR = 1; return; }
+    b(1) = b(1) / a(1, 1);
+    // 3. Forward substitution; a sum lost in rounding becomes 0.
+    for (int I = 2; I <= N; ++I) {
+        double SUM = b(I);
+        double M = std::fabs(b(I));
+        for (int J = 1; J <= I - 1; ++J) {
+            const double T = a(I, J) * b(J);
+            SUM = SUM - T;
+            M = std::fmax(M, std::fabs(T));
+        }
+        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
+        b(I) = SUM / a(I, I);
+    }
+    // 4. Solved.
+    IERR = 0;
+}
+
+}  // namespace engine
