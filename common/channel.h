@@ -52,6 +52,10 @@ void ENDREC(int UNIT);
 // or RDEOF (files); the console throws ENDINPUT at its end.
 int GETLINE(int UNIT, std::string& LINE);
 
+// Push what has been written on UNIT to the host file: 0, or 1 when this or any
+// earlier write on it failed (a full disk, a file-size limit).
+int FFLUSH(int UNIT);
+
 // Bytes of an unformatted channel.
 int GETBYTE(int UNIT);                                  // 0..255, or -1 at the end
 int PUTBYTES(int UNIT, const unsigned char* B, int N);  // 0 written, 1 failed
