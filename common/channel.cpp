@@ -47,6 +47,7 @@ struct CHAN {
     bool BADSIG = false;  // unformatted, read, and its first byte was not the signature
     bool CRLF = false;    // text records end with CR LF
     bool ATEND = false;   // a Ctrl-Z or the end has been met
+    bool WERR = false;    // a write has failed
 };
 CHAN CH[MAXUNIT + 1];
 
@@ -191,7 +192,7 @@ int FOPEN(int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, b
     C.WR = FORWRITE;
     if (UNFORMATTED) {
         if (FORWRITE) {
-            std::fputc(SIGBYTE, F);
+            if (std::fputc(SIGBYTE, F) == EOF) C.WERR = true;
         } else {
             C.BADSIG = std::fgetc(F) != SIGBYTE;
         }
@@ -244,7 +245,7 @@ void PUTTEXT(int UNIT, const char* S, int N)
     }
     CHAN* C = chan(UNIT);
     if (!C || !C->WR || C->UNF) return;  // text only on a formatted channel open for writing
-    std::fwrite(S, 1, (size_t)N, C->F);
+    if (std::fwrite(S, 1, (size_t)N, C->F) != (size_t)N) C->WERR = true;
 }
 
 void ENDREC(int UNIT)
@@ -255,8 +256,8 @@ void ENDREC(int UNIT)
     }
     CHAN* C = chan(UNIT);
     if (!C || !C->WR || C->UNF) return;
-    if (C->CRLF) std::fputc('\r', C->F);
-    std::fputc('\n', C->F);
+    if (C->CRLF && std::fputc('\r', C->F) == EOF) C->WERR = true;
+    if (std::fputc('\n', C->F) == EOF) C->WERR = true;
 }
 
 int GETLINE(int UNIT, std::string& LINE)
@@ -308,8 +309,21 @@ int PUTBYTES(int UNIT, const unsigned char* B, int N)
 {
     CHAN* C = chan(UNIT);
     if (!C || !C->UNF || !C->WR) return 1;
-    if (N <= 0) return 0;
-    return std::fwrite(B, 1, (size_t)N, C->F) == (size_t)N ? 0 : 1;
+    if (N <= 0) return C->WERR ? 1 : 0;
+    if (std::fwrite(B, 1, (size_t)N, C->F) != (size_t)N) C->WERR = true;
+    return C->WERR ? 1 : 0;
+}
+
+int FFLUSH(int UNIT)
+{
+    if (UNIT == IUCON) {
+        cout_().flush();
+        return cout_() ? 0 : 1;
+    }
+    CHAN* C = chan(UNIT);
+    if (!C) return 1;
+    if (C->WR && std::fflush(C->F) != 0) C->WERR = true;
+    return C->WERR ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- pause

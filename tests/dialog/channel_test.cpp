@@ -2,7 +2,11 @@
 // channels, the console and the end of its input.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "common/channel.h"
 #include "common/format.h"
@@ -276,4 +280,44 @@ TEST(Console, RunProgram)
     std::remove("KEPT.TXT");
     EXPECT_EQ(RUNPROGRAM("SPECKIT", WRITESOME), 0);
     CONSOLE(nullptr, nullptr);
+}
+
+// A write that fails (here at a file-size limit) is reported by FFLUSH, and stays
+// reported: a species file cut short must not be taken for a saved one.
+TEST(Channels, WriteFailureIsReported)
+{
+    SCRATCH D;
+    INDIR W(D.DIR);
+    struct rlimit OLD;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &OLD), 0);
+    void (*OLDSIG)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit LIM = OLD;
+    LIM.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &LIM), 0);
+    const std::string LINE(80, 'x');
+    ASSERT_EQ(OPENS("BIG.DAT", true, false, true, 8), 0);
+    ASSERT_EQ(OPENS("BIG.FRD", true, true, true, 9), 0);
+    EXPECT_EQ(FFLUSH(8), 0);
+    for (int K = 0; K < 10; ++K) {
+        PUTTEXT(8, LINE.data(), 80);
+        ENDREC(8);
+    }
+    EXPECT_EQ(FFLUSH(8), 0);  // 810 bytes: within the limit
+    for (int K = 0; K < 10; ++K) {
+        PUTTEXT(8, LINE.data(), 80);
+        ENDREC(8);
+    }
+    const int RC8 = FFLUSH(8);
+    const unsigned char B[600] = {};
+    int RC9 = PUTBYTES(9, B, 600);
+    RC9 |= PUTBYTES(9, B, 600);
+    RC9 |= FFLUSH(9);
+    const int AGAIN = FFLUSH(8);
+    FCLOSEALL();
+    ::setrlimit(RLIMIT_FSIZE, &OLD);
+    std::signal(SIGXFSZ, OLDSIG);
+    EXPECT_EQ(RC8, 1);
+    EXPECT_EQ(AGAIN, 1);
+    EXPECT_EQ(RC9, 1);
+    EXPECT_EQ(FFLUSH(8), 1);  // closed: nothing to push
 }
