@@ -1,0 +1,31 @@
+// avsing.cpp: AVSING, the guard against an all-zero row of the Newton systems.
+//
+// Row k of the systems that EQUIL solves is the conditioned population equation of
+// independent atom k: its coefficients are sums over species of mols times atom
+// numbers.  When base species JB(k) and every species that carries conditioned atom
+// k have no mols (their phase is empty), the row is identically zero and the solve
+// would fail.  Replacing the row by the atoms of the base species asks instead that
+// the element potentials move so that ln X(JB(k)) changes by the row's right-hand
+// side, which keeps the system regular without changing the other equations.
+#include "common/format.h"
+#include "solver/engine/avsing.h"
+
+namespace engine {
+
+void AVSING(STATE& S, int NN)
+{
+    for (int K = 1; K <= S.NB; ++K) {
+        bool ZERO = true;  // is every coefficient of row K exactly 0?
+        for (int C = 1; C <= NN; ++C)
+            if (S.AMAT(K, C) != 0.0) { ZERO = false; break; }
+        if (!ZERO) continue;
+        const int J = S.JB(K);
+        for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = S.N(S.IB(L), J);
+        for (int L = S.NB + 1; L <= NN; ++L) S.AMAT(K, L) = 0.0;
+        if (S.MONLEV >= 3)
+            common::WRITE(S.MONOUT, "(' Avoiding singularity for base ',A)",
+                          common::FLIST().a(S.SNAME(J)));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+// eprop.cpp: EPROP, the equilibrium (or frozen) composition and the mixture
+// properties at a given temperature and pressure.
+//
+// The composition comes from a fresh initial estimate and the element-potential
+// iteration, from the iteration restarted at the previous solution (its element
+// potentials first corrected by ESTEP for the new T and P), or unchanged for a
+// frozen composition.  The mixture properties are the mol-weighted sums of the
+// species properties: ideal mixing within each phase (-R ln X in the entropy),
+// ideal gases (-R ln(P/1 atm) in the entropy, v = RT/P), incompressible condensed
+// species (v = WMOL/DENS and the P v work in the enthalpy).
+#include <cmath>
+
+#include "common/format.h"
+#include "solver/engine/engine.h"
+#include "solver/thermo/spprop.h"
+
+namespace engine {
+
+void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
+           double& SS, double& WM)
+{
+    // The state of the last evaluation that reached the property sums, and the
+    // mass of the mixture from the last mass computation.
+    static double TLAST = 0.0;
+    static double PLAST = 0.0;
+    static double WT = 0.0;
+    constexpr double RGAS = 1.987165;  // cal/(mol K)
+    const double JCAL = (double)4.184f;
+    const double CVOLH = (double)1.0E-9f;  // (Pa cm3/mol) -> kcal/mol, with JCAL
+    const double CVOL = (double)1.0E-6f;   // cm3 -> m3
+
+    // 1.
+    const double RTINY = 1.0 / HUGE;
+    S.NPASS = 0;
+    const double RLNP = RGAS * std::log(P / 101325.0);
+    // 2. Species properties at the new state.
+    thermo::SPPROP(S, T, P);
+
+    bool MASSES = true;
+    if (S.KFROZ != 0) {
+        // 3. Frozen composition: every atom is independent.
+        if (MODE == 1) {
+            for (int I = 1; I <= S.NA; ++I) S.IB(I) = I;
+            S.NB = S.NA;
+        }
+        if (MODE == 1 && S.KFROZ == 1) {
+            // The given species mols become phase mols and mol fractions.
+            for (int M = 1; M <= S.NP; ++M) {
+                S.PMOLS(M) = 0.0;
+                for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) S.PMOLS(M) += S.MOLS(J);
+                for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J)
+                    S.X(J) = S.PMOLS(M) > 0.0 ? S.MOLS(J) / S.PMOLS(M) : 0.0;
+            }
+            S.KFROZ = 2;
+        } else {
+            MASSES = false;  // the composition has not changed since its masses
+        }
+    } else {
+        // 4. Equilibrium.
+        bool FRESH = MODE == 1;
+        if (MODE != 1 && MODE != 3) {
+            // Restart only near the last state: within 5 % in T, and down to half
+            // the last pressure (any rise of pressure is near).
+            if (std::fabs(T - TLAST) / TLAST <= 0.05 && std::fabs(P - PLAST) / P <= 1.0) {
+                int IFLAG = 0;
+                ESTEP(S, 1, S.NB, IFLAG);
+                if (S.IERR != 0) {
+                    S.IERR = 4;
+                    return;
+                }
+            } else {
+                FRESH = true;
+            }
+        }
+        if (FRESH) {
+            INITEQ(S);
+            if (S.IERR != 0) return;
+        }
+        EQUIL(S);
+        if (S.MONLEV >= 3)
+            common::WRITE(S.MONOUT, "(' EQUIL exit with IERR =',I2)", common::FLIST().i(S.IERR));
+        if (S.IERR != 0) return;
+    }
+
+    if (MASSES) {
+        // 5. Masses: of each phase and of the mixture; mass and mol fractions.
+        WT = 0.0;
+        double TM = 0.0;
+        for (int M = 1; M <= S.NP; ++M) {
+            double PM = 0.0;
+            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+                S.YMASS(J) = S.MOLS(J) * S.WMOL(J);
+                PM += S.YMASS(J);
+            }
+            TM += S.PMOLS(M);
+            WT += PM;
+            S.PWM(M) = S.PMOLS(M) > 0.0 ? PM / S.PMOLS(M) : 0.0;
+        }
+        if (WT <= 0.0 || TM <= 0.0) {
+            S.IERR = 1;
+            return;
+        }
+        for (int J = 1; J <= S.NS; ++J) {
+            S.YMASS(J) = S.YMASS(J) / WT;
+            S.XMIX(J) = S.MOLS(J) / TM;
+        }
+        WM = WT / TM;
+    }
+
+    // 6. Property sums, per mol of species, then per kilogram of mixture.
+    H = 0.0;
+    SS = 0.0;
+    V = 0.0;
+    for (int J = 1; J <= S.NS; ++J) {
+        double HJ = S.HSP(J);  // kcal/mol
+        double SJ = S.SSP(J);  // cal/(mol K)
+        double VJ = 0.0;       // m3/mol
+        if (S.X(J) > RTINY) SJ = SJ - RGAS * std::log(S.X(J));  // ideal mixing
+        if (S.DENS(J) == 0.0) {  // gas
+            SJ = SJ - RLNP;
+            VJ = JCAL * T * RGAS / P;
+        } else {  // condensed, incompressible
+            HJ = HJ + (P - 101325.0) * S.WMOL(J) * CVOLH / (JCAL * S.DENS(J));
+            VJ = CVOL * S.WMOL(J) / S.DENS(J);
+        }
+        H += HJ * S.MOLS(J);
+        SS += SJ * S.MOLS(J);
+        V += VJ * S.MOLS(J);
+    }
+    H = 4184000.0 * H / WT;  // J/kg
+    SS = 4184.0 * SS / WT;   // J/(kg K)
+    V = 1000.0 * V / WT;     // m3/kg
+    U = H - P * V;
+    TLAST = T;
+    PLAST = P;
+
+    // 7. No element potentials apply to a frozen composition.
+    if (S.KFROZ != 0)
+        for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = HUGE;
+
+    // 8.
+    if (S.MONLEV >= 3) common::WRITE(S.MONOUT, "(' Exiting EPROP')");
+}
+
+}  // namespace engine

@@ -1,0 +1,788 @@
+// equil.cpp: EQUIL, the element-potential iteration at fixed T and P.
+//
+// The mol fractions are never iterated.  For element potentials LAMDA they follow
+// from X(j) = exp(-G(j) + sum_k N(IB(k),j) LAMDA(k)), and only the NB element
+// potentials and the NP phase mols PMOLS are adjusted, until every present phase
+// has mol fractions summing to 1 and the species mols M(j) = X(j) PMOLS(m) meet
+// the atom populations.  Two objective functions steer the steps:
+//   W  = sum_m PMOLS(m) Z(m) - sum_k A(IB(k)) LAMDA(k), Z(m) the mol-fraction sum
+//        of phase m, convex in LAMDA, minimised at fixed phase mols; its gradient
+//        is the population error PERR;
+//   W* = the function of the phase mols maximised by the phase-mol steps, whose
+//        slope with respect to PMOLS(m) is Z(m) - 1.
+// Each pass evaluates X, Z, W and the population errors, tests convergence,
+// chooses the kind of step and makes one: steepest descent in W (KMODE 1),
+// Newton-Raphson for the element potentials (2), the full Newton-Raphson step for
+// element potentials and phase mols together (3), or, when the populations are
+// already nearly met, a steepest-ascent step in W* on the phase mols, which is
+// where phases appear and vanish (and the basis is rebuilt by REBASE).
+//
+// The population constraints are used in conditioned form (C, PC of CONDIT): each
+// base species carries exactly one conditioned atom of its own and none of the
+// others, so the Newton systems are well scaled whatever the populations.
+#include <cmath>
+
+#include "common/format.h"
+#include "solver/engine/avsing.h"
+#include "solver/engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+using common::FLIST;
+using common::WRITE;
+
+constexpr int RHS = MAXM + 1;  // column of AMAT that holds the right-hand side
+
+// The variables of the iteration, kept in static storage from one pass to the
+// next (and from one call to the next: the directions and the last changes).
+struct EQVARS {
+    arr1<double, MAXP> Z{};           // mol-fraction sum of each phase
+    arr1<int, MAXP> ACTIVE{};         // 1 the phase takes part (present or appearing)
+    double W = 0.0;                   // dual function
+    double WLAST = 0.0;               // W of the last pass that passed the control
+    arr1<double, MAXA> PERR{};        // population errors, dW/dLAMDA
+    arr1<double, MAXA> HC{};          // conditioned population errors
+    arr2<double, MAXA, MAXP> DPH{};   // sum over phase m of N(IB(k),j) X(j)
+    arr2<double, MAXA, MAXP> DCPH{};  // sum over phase m of NC(k,j) X(j)
+    arr2<double, MAXA, MAXA> QC{};    // sum of NC(k,j) N(IB(l),j) M(j)
+    double ZERR = 0.0;                // largest mol-fraction-sum error
+    double RERR = 0.0;                // largest relative population error
+    double CERR = 0.0;                // largest relative conditioned error
+    double TOLR = 0.0;                // switch tolerance of the phase-mol step
+    int KMODE = 3;                    // 1 descent in W, 2 Newton in LAMDA, 3 full Newton
+    int NMODE = 0;                    // passes since the last change of step kind
+    int NMIN = 0;                     // passes due before a switch by the error tests
+    int NHALF = 0;                    // consecutive halvings after a W overshoot
+    int NPHSTP = 0;                   // consecutive phase-mol steps
+    double FDW = 1.0;                 // damping of the descent step
+    double FDY = 1.0;                 // damping of the phase-mol step
+    arr1<double, MAXA> FDIR{};        // unit descent direction of the last descent step
+    double DWDS = 0.0;                // slope of W along FDIR at its start (negative)
+    double QHSOB2 = 0.0;              // curvature of W along FDIR
+    double DS = 0.0;                  // length of the last descent step
+    arr1<double, MAXA> DLAM{};        // LAMDA change of the last mode-1 or mode-2 step
+    // Phase-mol steps.
+    arr2<double, MAXA, MAXP> E{};     // LAMDA change per unit mols of phase m
+    arr1<double, MAXP> GRAD{};        // slope Z(m) - 1 of W*
+    arr1<double, MAXP> R{};           // unit ascent direction in phase-mol space
+    double DYDS = 0.0;                // length of the W* slope vector
+    double DYDSN = 0.0;               // slope along the previous R at the new point
+    double DY2DS2 = 0.0;              // curvature of W* along R
+    double DSP = 0.0;                 // step length along R after the limits
+    double DSP0 = 0.0;                // ... and before them
+    double PMMAX = 0.0;               // largest phase mols
+    arr1<double, MAXP> DPM{};         // phase-mol change of the last step
+    arr1<double, MAXA> DLAMP{};       // LAMDA change that went with it
+    double DLX = 0.0;                 // largest |DLAMP| of the step
+    arr1<int, MAXP> IPRES{};          // presence of each phase after the step
+    int NOCONV = 0;                   // 1 some phase mols not yet converged
+    int NEWBAS = 0;                   // 1 a phase appeared or vanished
+    arr1<int, MAXP> LPH{};            // phases of the full Newton step
+    int NPA = 0;                      // their number
+    int NTOT = 0;                     // order NB + NPA of its system
+};
+EQVARS Q;
+
+// What a step leaves the pass loop to do next.
+enum class NEXT { PASS, DISPATCH, FINAL, EXIT };
+
+// Species groups of six for the monitor: names on one line, values on the next.
+void NAMEROW(STATE& S, int J1, int J2)
+{
+    FLIST L;
+    for (int J = J1; J <= J2; ++J) L.a(S.SNAME(J));
+    WRITE(S.MONOUT, "(6X,6(4X,A8))", L);
+}
+
+// Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
+// function, the population errors and the sums the steps are built from.
+void EVALUATE(STATE& S)
+{
+    // 2. Mol fractions from the element potentials, phase by phase; absent phases
+    //    too, since their Z tells whether they should appear.
+    Q.ZERR = 0.0;
+    Q.W = 0.0;
+    for (int M = 1; M <= S.NP; ++M) {
+        Q.Z(M) = 0.0;
+        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+            if (S.KB(J) == 4) continue;  // excluded species
+            double T = -S.G(J);
+            for (int K = 1; K <= S.NB; ++K) T += S.N(S.IB(K), J) * S.LAMDA(K);
+            S.X(J) = EXPG(T);
+            Q.Z(M) += S.X(J);
+        }
+        Q.W += Q.Z(M) * S.PMOLS(M);
+        const double ERR = Q.Z(M) - 1.0;
+        if (Q.ACTIVE(M) == 1) {
+            if (std::fabs(ERR) > Q.ZERR) Q.ZERR = std::fabs(ERR);
+        } else if (ERR >= 0.0) {
+            Q.ZERR = ERR;  // an absent phase that wants to appear: assigned
+        }
+    }
+
+    // 3. Population errors, plain and conditioned, with their scales.
+    Q.RERR = 0.0;
+    Q.CERR = 0.0;
+    for (int K = 1; K <= S.NB; ++K) {
+        Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
+        Q.PERR(K) = -S.A(S.IB(K));
+        Q.HC(K) = -S.PC(K);
+        double SP = std::fabs(S.A(S.IB(K)));
+        double SC = std::fabs(S.PC(K));
+        for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) = 0.0;
+        for (int M = 1; M <= S.NP; ++M) {
+            Q.DPH(K, M) = 0.0;
+            Q.DCPH(K, M) = 0.0;
+            double DM = 0.0;
+            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+                if (S.KB(J) == 4) continue;
+                double T = S.N(S.IB(K), J) * S.X(J);
+                Q.DPH(K, M) += T;
+                T = T * S.PMOLS(M);
+                if (std::fabs(T) > SP) SP = std::fabs(T);
+                Q.PERR(K) += T;
+                // The base species of another atom carries no conditioned atom k.
+                if (S.KB(J) == 1 && S.JB(K) != J) continue;
+                double CN = 0.0;
+                if (S.KB(J) == 1) {
+                    CN = 1.0;
+                } else {
+                    for (int L = 1; L <= S.NB; ++L) CN += S.N(S.IB(L), J) * S.C(K, L);
+                }
+                T = CN * S.X(J);
+                if (std::fabs(T) > DM) DM = std::fabs(T);
+                Q.DCPH(K, M) += T;
+                T = T * S.PMOLS(M);
+                if (std::fabs(T) > SC) SC = std::fabs(T);
+                Q.HC(K) += T;
+                for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) += S.N(S.IB(L), J) * T;
+            }
+            // A sum lost in rounding is exactly zero.
+            if (std::fabs(Q.DCPH(K, M)) < DM * SMALL) Q.DCPH(K, M) = 0.0;
+        }
+        double RR = SP != 0.0 ? std::fabs(Q.PERR(K)) / SP : 0.0;
+        if (RR > Q.RERR) Q.RERR = RR;
+        RR = SC != 0.0 ? std::fabs(Q.HC(K)) / SC : 0.0;
+        if (RR > Q.CERR) Q.CERR = RR;
+    }
+}
+
+// Pass evaluation, step 4: the monitor of the pass.
+void PASSMON(STATE& S)
+{
+    if (S.MONLEV >= 2) {
+        WRITE(S.MONOUT, "(/' EQUIL pass ',I3, ';   dual function W =',1PE20.12)",
+              FLIST().i(S.NPASS).r(Q.W));
+        for (int M = 1; M <= S.NP; ++M)
+            WRITE(S.MONOUT,
+                  "('   phase ',I2,' mols =',1PE15.8, ';  mol fraction sum Z =',E20.12)",
+                  FLIST().i(M).r(S.PMOLS(M)).r(Q.Z(M)));
+        for (int K = 1; K <= S.NB; ++K)
+            WRITE(S.MONOUT,
+                  "('   element potential for ',A2,' =',1PE20.12, '; population error =',E11.3)",
+                  FLIST().a(S.ANAME(S.IB(K))).r(S.LAMDA(K)).r(Q.PERR(K)));
+        WRITE(S.MONOUT, "('   maximum conditioned population relative error =', 1PE12.4)",
+              FLIST().r(Q.CERR));
+        for (int J1 = 1; J1 <= S.NS; J1 += 6) {
+            const int J2 = J1 + 5 < S.NS ? J1 + 5 : S.NS;
+            NAMEROW(S, J1, J2);
+            WRITE(S.MONOUT, "('    X:',6E12.5)", FLIST().rs(&S.X(J1), J2 - J1 + 1));
+        }
+    }
+    if (S.MONLEV >= 3)
+        WRITE(S.MONOUT, "(' HC:    ',4(1PE18.10))", FLIST().rs(&Q.HC(1), S.NB));
+    if (S.MONLEV >= 4) {
+        for (int M = 1; M <= S.NP; ++M)
+            WRITE(S.MONOUT, "(' DC:    ',6(1PE12.4))", FLIST().rs(&Q.DCPH(1, M), S.NB));
+        for (int M = 1; M <= S.NP; ++M)
+            WRITE(S.MONOUT, "(' D:     ',6(1PE12.4))", FLIST().rs(&Q.DPH(1, M), S.NB));
+        for (int K = 1; K <= S.NB; ++K) {
+            FLIST L;
+            for (int L2 = 1; L2 <= S.NB; ++L2) L.r(Q.QC(K, L2));
+            WRITE(S.MONOUT, "(' QC:    ',6(1PE12.4))", L);
+        }
+    }
+}
+
+// The rules of KMODE = 2 (also applied at once after a switch from 3).
+// Returns true for a new pass.
+bool CONTROL2(STATE& S)
+{
+    // 1. W went up after a Newton step: undo it and descend instead.
+    if (Q.NMODE > 1 && Q.W > Q.WLAST && Q.RERR > 1.0E-8) {
+        for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) -= Q.DLAM(K);
+        Q.KMODE = 1;
+        Q.NMODE = 0;
+        Q.NMIN = 2;
+        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W increased: going back to last good point.')");
+        return true;
+    }
+    // 2. Errors moderate, or the populations nearly met: full Newton.
+    if (Q.NMODE > Q.NMIN && ((Q.RERR < 0.3 && Q.ZERR < 0.2) || Q.RERR < Q.TOLR)) {
+        Q.KMODE = 3;
+        Q.NMODE = 1;
+        Q.NMIN = 0;
+    } else if (Q.RERR > 0.4) {  // 3. errors large: descend
+        Q.KMODE = 1;
+        Q.NMODE = 1;
+        Q.NMIN = 1;
+    }
+    return false;
+}
+
+// Step-kind control: go on to the step, make a new pass (without updating WLAST),
+// or give up (IERR set).
+enum class CTRL { STEP, PASS, EXIT };
+CTRL CONTROL(STATE& S)
+{
+    if (Q.KMODE == 1) {
+        // 1. W overshoot: halve the last change (take back half of it).
+        if (Q.NMODE > 1 && Q.W > Q.WLAST) {
+            if (Q.NHALF > 10) {
+                S.IERR = 2;
+                return CTRL::EXIT;
+            }
+            for (int K = 1; K <= S.NB; ++K) {
+                Q.DLAM(K) = 0.5 * Q.DLAM(K);
+                S.LAMDA(K) -= Q.DLAM(K);
+            }
+            Q.NHALF += 1;
+            Q.NMIN = 2;
+            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W overshoot; halving LAMDA changes.')");
+            return CTRL::PASS;
+        }
+        // 2. Populations nearly met: a Newton kind of step.
+        Q.NHALF = 0;
+        if (Q.NMODE > Q.NMIN && Q.RERR < 0.3) {
+            Q.KMODE = Q.ZERR < 0.2 ? 3 : 2;
+            Q.NMODE = 1;
+            Q.NMIN = 0;
+        }
+        return CTRL::STEP;
+    }
+    if (Q.KMODE == 2) return CONTROL2(S) ? CTRL::PASS : CTRL::STEP;
+    // KMODE = 3: large errors that are not tiny go to the element potentials alone.
+    if ((Q.ZERR > 0.3 || Q.RERR > 0.4) && Q.RERR >= 1.0E-8) {
+        Q.KMODE = 2;
+        Q.NMODE = 0;
+        Q.NPHSTP = 0;
+        Q.NMIN = 2;
+        return CONTROL2(S) ? CTRL::PASS : CTRL::STEP;
+    }
+    return CTRL::STEP;
+}
+
+// Solve the system of order NN in AMAT, guarded by AVSING; solution in column RHS.
+void SOLVE(STATE& S, int NN)
+{
+    AVSING(S, NN);
+    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, RHS), NN, S.IERR);
+}
+
+// Steepest descent in W (KMODE = 1).
+NEXT DESCENT(STATE& S);
+// Newton-Raphson for the element potentials (KMODE = 2).
+NEXT NEWTON(STATE& S);
+// Steepest ascent in W* on the phase mols.
+NEXT PHSTEP(STATE& S);
+// Full Newton-Raphson for element potentials and phase mols (KMODE = 3).
+NEXT FULLNR(STATE& S);
+
+NEXT DESCENT(STATE& S)
+{
+    // 1. Valley test: has the slope along the last direction changed its sign?
+    if (Q.NMODE > 1) {
+        double SL = 0.0;
+        for (int K = 1; K <= S.NB; ++K) SL += Q.PERR(K) * Q.FDIR(K);
+        if (SL * Q.DWDS < 0.0) {
+            // The minimum along FDIR was passed: interpolate back to it.
+            const double T = -std::fabs(SL / (SL - Q.DWDS));
+            for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAM(K) * T;
+            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W valley interpolation')");
+            Q.NMODE = 0;
+            return NEXT::PASS;
+        }
+    }
+    // 2. No gradient: the populations are met; move the phase mols.
+    double G2 = 0.0;
+    for (int K = 1; K <= S.NB; ++K) G2 += Q.PERR(K) * Q.PERR(K);
+    if (G2 == 0.0) return PHSTEP(S);
+    // 3. Slope along the unit direction -PERR/|PERR|.
+    Q.DWDS = -std::sqrt(G2);
+    const double RR = 1.0 / Q.DWDS;
+    // 4. Curvature: the second derivative of W along the direction.
+    Q.QHSOB2 = 0.0;
+    for (int M = 1; M <= S.NP; ++M) {
+        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+            if (S.KB(J) == 4) continue;
+            double SN = 0.0;
+            for (int K = 1; K <= S.NB; ++K) SN += S.N(S.IB(K), J) * Q.PERR(K);
+            const double F = RR * SN;
+            Q.QHSOB2 += S.X(J) * S.PMOLS(M) * (F * F);
+        }
+    }
+    // 5. No curvature: no minimum along the direction.
+    if (Q.QHSOB2 <= 0.0) {
+        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' QHSOB2 = 0')");
+        S.IERR = 1;
+        return NEXT::EXIT;
+    }
+    // 6. A Newton step along the direction, damped by the factor of the last step.
+    Q.DS = -Q.FDW * Q.DWDS / Q.QHSOB2;
+    Q.FDW = 1.0;
+    // 7. Components that reversed their sign damp the next step.
+    for (int K = 1; K <= S.NB; ++K) {
+        const double F = Q.PERR(K) * RR;
+        if (Q.NMODE > 1 && Q.FDIR(K) * F < 0.0)
+            Q.FDW = std::fmin(Q.FDW, std::fabs(1.0 - (double)0.9f * std::fabs(F)));
+        Q.FDIR(K) = F;
+        Q.DLAM(K) = F * Q.DS;
+        S.LAMDA(K) += Q.DLAM(K);
+    }
+    // 8. Monitor.
+    if (S.MONLEV >= 2)
+        WRITE(S.MONOUT, "(' Element potentials adjusted by', ' steepest descent in W')");
+    if (S.MONLEV >= 3) {
+        WRITE(S.MONOUT,
+              "(' DWDS =',1PE12.3,'  DS =',E12.3, '  QHSOB2 =',E12.3, ' FDW =',E10.2)",
+              FLIST().r(Q.DWDS).r(Q.DS).r(Q.QHSOB2).r(Q.FDW));
+        WRITE(S.MONOUT, "(' F:     ',6(1PE12.4))", FLIST().rs(&Q.FDIR(1), S.NB));
+    }
+    return NEXT::PASS;
+}
+
+NEXT NEWTON(STATE& S)
+{
+    // 1. The conditioned population equations HC + QC delta = 0.
+    for (int K = 1; K <= S.NB; ++K) {
+        for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
+        S.AMAT(K, RHS) = -Q.HC(K);
+    }
+    // 2. Solve.
+    SOLVE(S, S.NB);
+    // 3. Singular: descend instead, in this pass.
+    if (S.IERR != 0) {
+        if (S.MONLEV >= 2)
+            WRITE(S.MONOUT,
+                  "(' Singular matrix in Newton-Raphson', ' adjustment of element potentials')");
+        Q.KMODE = 1;
+        Q.NMIN = 2;
+        Q.NMODE = 0;
+        return NEXT::DISPATCH;
+    }
+    // 4. A change above 2.0 is beyond the reach of the linearisation: descend.
+    for (int K = 1; K <= S.NB; ++K) {
+        if (std::fabs(S.AMAT(K, RHS)) > 2.0) {
+            Q.KMODE = 1;
+            Q.NMODE = 0;
+            Q.NMIN = 1;
+            if (S.MONLEV >= 2)
+                WRITE(S.MONOUT,
+                      "(' Attempted Newton-Raphson for', ' element potentials; changes too large.')");
+            if (S.MONLEV >= 3)
+                WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), S.NB));
+            return NEXT::DISPATCH;
+        }
+    }
+    // 5. Apply.
+    for (int K = 1; K <= S.NB; ++K) {
+        Q.DLAM(K) = S.AMAT(K, RHS);
+        S.LAMDA(K) += S.AMAT(K, RHS);
+    }
+    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Element potentials adjusted by Newton-Raphson')");
+    return NEXT::PASS;
+}
+
+// Is phase M (after the step) not yet converged?  Its change must be within a tolerance
+// that grows for phases small against the largest one.
+bool NOTCNV(const STATE& S, int M)
+{
+    return std::fabs(Q.DPM(M))
+           > (10.0 * std::log(Q.PMMAX / S.PMOLS(M)) + 1.0) * 1.0E-8 * S.PMOLS(M);
+}
+
+NEXT PHSTEP(STATE& S)
+{
+    // 1.
+    Q.NPHSTP += 1;
+    // 2. Ridge test: has the slope along the last direction changed its sign?
+    if (Q.NPHSTP > 1) {
+        Q.DYDSN = 0.0;
+        for (int M = 1; M <= S.NP; ++M)
+            if (Q.ACTIVE(M) == 1) Q.DYDSN += (Q.Z(M) - 1.0) * Q.R(M);
+        if (S.MONLEV >= 3)
+            WRITE(S.MONOUT, "(' W* Ridge check; DYDS,DYDSN: ',2E14.5)",
+                  FLIST().r(Q.DYDS).r(Q.DYDSN));
+        if (Q.DYDSN * Q.DYDS < 0.0) {
+            // The maximum along R was passed: interpolate back to it.
+            const double T = -std::fabs(Q.DYDSN / (Q.DYDSN - Q.DYDS));
+            for (int M = 1; M <= S.NP; ++M) S.PMOLS(M) += Q.DPM(M) * T;
+            for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAMP(K) * T;
+            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W* ridge interpolation')");
+            Q.NPHSTP = 0;
+            Q.NMODE = 0;
+            return NEXT::PASS;
+        }
+    }
+    // 3. E(.,m): the change of the element potentials per mol of phase m that keeps
+    //    the conditioned populations met, QC E = -DCPH.
+    for (int M = 1; M <= S.NP; ++M) {
+        for (int K = 1; K <= S.NB; ++K) {
+            for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
+            S.AMAT(K, RHS) = -Q.DCPH(K, M);
+        }
+        SOLVE(S, S.NB);
+        if (S.IERR != 0) {
+            for (int K = 1; K <= S.NB; ++K) S.AMAT(K, RHS) = 0.0;
+            if (S.MONLEV >= 3)
+                WRITE(S.MONOUT, "(' matrix for E is singular for phase',I3)", FLIST().i(M));
+            return NEXT::EXIT;
+        }
+        for (int K = 1; K <= S.NB; ++K) Q.E(K, M) = S.AMAT(K, RHS);
+        if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' E:  ',6(1PE12.4))", FLIST().rs(&Q.E(1, M), S.NB));
+    }
+    // 4. Largest phase; every phase is a candidate.
+    Q.PMMAX = 0.0;
+    for (int M = 1; M <= S.NP; ++M)
+        if (S.PMOLS(M) > Q.PMMAX) Q.PMMAX = S.PMOLS(M);
+    for (int M = 1; M <= S.NP; ++M) Q.ACTIVE(M) = 1;
+    // 5. Slope; an absent phase that does not want to appear drops out, and the
+    //    sum starts again without it.
+    double S2 = 0.0;
+    for (int M = 1; M <= S.NP; ++M) {
+        if (Q.ACTIVE(M) != 1) continue;
+        Q.GRAD(M) = Q.Z(M) - 1.0;
+        if (S.PMOLS(M) == 0.0 && Q.GRAD(M) < 0.0) {
+            Q.ACTIVE(M) = 0;
+            S2 = 0.0;
+            M = 0;  // from the first phase again
+            continue;
+        }
+        S2 += Q.GRAD(M) * Q.GRAD(M);
+    }
+    // 6. No slope: converged if the populations are met.
+    Q.DYDS = std::sqrt(S2);
+    if (Q.DYDS == 0.0) {
+        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' dW*/dS = 0')");
+        if (Q.CERR < 1.0E-8) return NEXT::FINAL;
+        S.IERR = 1;
+        return NEXT::EXIT;
+    }
+    // 7. Unit direction; components that reversed their sign damp the step.
+    double F = 1.0;
+    for (int M = 1; M <= S.NP; ++M) {
+        if (Q.ACTIVE(M) == 1) {
+            const double RM = Q.GRAD(M) / Q.DYDS;
+            if (Q.NPHSTP > 1 && Q.R(M) * RM < 0.0)
+                F = std::fmin(F, 1.0 - (double)0.8f * std::fabs(RM));
+            Q.R(M) = RM;
+        } else {
+            Q.R(M) = 0.0;
+        }
+    }
+    // 8. The damping recovers by 1.4 per undamped step.
+    if (F == 1.0 && Q.FDY < 1.0) Q.FDY = std::fmin((double)1.4f * Q.FDY, 1.0);
+    if (F < 1.0) Q.FDY = Q.FDY * F;
+    // 9. Curvature of W* along R.
+    Q.DY2DS2 = 0.0;
+    for (int NN = 1; NN <= S.NP; ++NN) {
+        if (Q.ACTIVE(NN) != 1) continue;
+        for (int M = 1; M <= S.NP; ++M) {
+            if (Q.ACTIVE(M) != 1) continue;
+            double SE = 0.0;
+            for (int K = 1; K <= S.NB; ++K) SE += Q.E(K, M) * Q.DPH(K, NN);
+            Q.DY2DS2 += Q.R(NN) * Q.R(M) * SE;
+        }
+    }
+    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' DY2DS2 = ',E14.5)", FLIST().r(Q.DY2DS2));
+    // 10. Newton step along R; with no negative curvature, the largest phase.
+    if (Q.DY2DS2 >= 0.0)
+        Q.DSP = Q.PMMAX;
+    else
+        Q.DSP = -Q.FDY * Q.DYDS / Q.DY2DS2;
+    Q.DSP0 = Q.DSP;
+    // 11. Limits of the change of each phase.
+    for (int M = 1; M <= S.NP; ++M) {
+        if (Q.ACTIVE(M) != 1) continue;
+        const double DN = Q.R(M) * Q.DSP;
+        if (S.PMOLS(M) + DN <= S.PMOLS(M) * SMALL) {
+            // The phase would be emptied or reversed: a small one is emptied
+            // exactly, a larger one loses 80 % of its mols.
+            if (S.PMOLS(M) < 0.02 * Q.PMMAX)
+                Q.DSP = -S.PMOLS(M) / Q.R(M);
+            else
+                Q.DSP = -0.8 * S.PMOLS(M) / Q.R(M);
+        } else if (S.PMOLS(M) != 0.0 && std::fabs(DN) > 0.5 * S.PMOLS(M)) {
+            Q.DSP = Q.DSP * std::fabs(0.5 * S.PMOLS(M) / DN);
+        } else if (S.PMOLS(M) == 0.0 && std::fabs(DN) > 0.3 * Q.PMMAX) {
+            Q.DSP = Q.DSP * std::fabs(0.3 * Q.PMMAX / DN);
+        }
+    }
+    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' DSP =',E14.5)", FLIST().r(Q.DSP));
+    // 12.
+    if (Q.DSP == 0.0) return NEXT::FINAL;
+    // 13. The step; note phases that appear or vanish.
+    Q.NOCONV = 0;
+    Q.NEWBAS = 0;
+    for (int M = 1; M <= S.NP; ++M) {
+        Q.IPRES(M) = Q.ACTIVE(M);
+        if (Q.ACTIVE(M) == 1) {
+            Q.DPM(M) = Q.R(M) * Q.DSP;
+            if (S.PMOLS(M) == 0.0) {  // the phase comes into being
+                Q.NOCONV = 1;
+                Q.NEWBAS = 1;
+            }
+            S.PMOLS(M) += Q.DPM(M);
+            if (S.PMOLS(M) < std::fabs(Q.DPM(M) * SMALL)) {  // the phase vanishes
+                S.PMOLS(M) = 0.0;
+                Q.NOCONV = 1;
+                Q.NEWBAS = 1;
+                Q.IPRES(M) = 0;
+            }
+            if (S.PMOLS(M) == 0.0)
+                Q.NOCONV = 1;
+            else if (NOTCNV(S, M))
+                Q.NOCONV = 1;
+        } else {
+            Q.DPM(M) = 0.0;
+        }
+    }
+    // 14. A new set of phases wants a new basis; if there is none, cut the step.
+    if (Q.NEWBAS == 1) {
+        REBASE(S, Q.IPRES);
+        if (S.IERR != 0) {
+            for (int M = 1; M <= S.NP; ++M) {
+                S.PMOLS(M) -= 0.1 * Q.DPM(M);
+                Q.DPM(M) = 0.9 * Q.DPM(M);
+            }
+            if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' Rebasing impossible; reducing PMOLS changes')");
+        }
+    }
+    // 15. The element potentials follow the phase mols.
+    Q.DLX = 0.0;
+    for (int K = 1; K <= S.NB; ++K) {
+        Q.DLAMP(K) = 0.0;
+        for (int M = 1; M <= S.NP; ++M)
+            if (Q.ACTIVE(M) == 1) Q.DLAMP(K) += Q.DPM(M) * Q.E(K, M);
+        if (std::fabs(Q.DLAMP(K)) > Q.DLX) Q.DLX = std::fabs(Q.DLAMP(K));
+    }
+    if (Q.DLX < 2.0) {
+        for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAMP(K);
+    } else {
+        if (S.MONLEV >= 3)
+            WRITE(S.MONOUT, "(' DLX =',1PE12.4, '  excessive LAMDA changes not made')",
+                  FLIST().r(Q.DLX));
+        for (int K = 1; K <= S.NB; ++K) Q.DLAMP(K) = 0.0;
+    }
+    // 16. Monitor.
+    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Phase mols adjusted by steepest ascent in W*')");
+    if (S.MONLEV >= 3) {
+        WRITE(S.MONOUT, "(' V:  ',6(1PE12.4))", FLIST().rs(&Q.GRAD(1), S.NP));
+        WRITE(S.MONOUT, "(' R:  ',6(1PE12.4))", FLIST().rs(&Q.R(1), S.NP));
+        WRITE(S.MONOUT, "(' DYDS,DSP0,DSP,FDY = ',4(1PE12.4))",
+              FLIST().r(Q.DYDS).r(Q.DSP0).r(Q.DSP).r(Q.FDY));
+    }
+    // 17. Converged when this pass's errors were tiny and nothing moved.
+    if (Q.CERR < 1.0E-8 && Q.ZERR < 1.0E-10 && Q.DLX < 1.0E-8 && Q.NOCONV == 0)
+        return NEXT::FINAL;
+    Q.NMODE = 0;
+    Q.NMIN = 0;
+    return NEXT::PASS;
+}
+
+NEXT FULLNR(STATE& S)
+{
+    // 1. Populations met already: only the phase mols are left to move.
+    if (Q.CERR < SMALL) {
+        Q.KMODE = 2;
+        Q.NMIN = 0;
+        Q.NPHSTP = 0;
+        return PHSTEP(S);
+    }
+    // 2. The phases that take part: present, or wanting to appear.
+    Q.NPA = 0;
+    Q.PMMAX = 0.0;
+    for (int M = 1; M <= S.NP; ++M) {
+        if (S.PMOLS(M) > 0.0 || Q.Z(M) >= 1.0) {
+            Q.ACTIVE(M) = 1;
+            Q.NPA += 1;
+            Q.LPH(Q.NPA) = M;
+            if (S.PMOLS(M) > Q.PMMAX) Q.PMMAX = S.PMOLS(M);
+        } else {
+            Q.ACTIVE(M) = 0;
+        }
+    }
+    Q.NTOT = S.NB + Q.NPA;
+    // 3. The conditioned population equations and the mol-fraction sums together,
+    //    for the element-potential changes and the phase-mol changes.
+    for (int K = 1; K <= S.NB; ++K) {
+        for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
+        for (int P = 1; P <= Q.NPA; ++P) S.AMAT(K, S.NB + P) = Q.DCPH(K, Q.LPH(P));
+        S.AMAT(K, RHS) = -Q.HC(K);
+    }
+    for (int P = 1; P <= Q.NPA; ++P) {
+        const int M = Q.LPH(P);
+        for (int K = 1; K <= S.NB; ++K) S.AMAT(S.NB + P, K) = Q.DPH(K, M);
+        for (int QQ = 1; QQ <= Q.NPA; ++QQ) S.AMAT(S.NB + P, S.NB + QQ) = 0.0;
+        S.AMAT(S.NB + P, RHS) = 1.0 - Q.Z(M);
+    }
+    // 4. Solve; if singular, Newton for the element potentials alone.
+    SOLVE(S, Q.NTOT);
+    if (S.IERR != 0) {
+        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Singular matrix in full Newton-Raphson')");
+        Q.KMODE = 2;
+        Q.NMIN = 2;
+        Q.NMODE = 0;
+        return NEXT::DISPATCH;
+    }
+    // 5. Acceptance: element potentials within 2.0; no absent phase made negative;
+    //    growth within 0.3 of the largest phase, loss within 30 % of the phase.
+    Q.DLX = 0.0;
+    bool EXCESS = false;
+    for (int K = 1; K <= S.NB; ++K) {
+        const double D = std::fabs(S.AMAT(K, RHS));
+        if (D > Q.DLX) Q.DLX = D;
+        if (D > 2.0) EXCESS = true;
+    }
+    for (int P = 1; P <= Q.NPA; ++P) {
+        const int M = Q.LPH(P);
+        const double CH = S.AMAT(S.NB + P, RHS);
+        if (S.PMOLS(M) == 0.0 && CH < 0.0) EXCESS = true;
+        const double LIM = (S.PMOLS(M) == 0.0 || CH > 0.0) ? 0.3 * Q.PMMAX : 0.3 * S.PMOLS(M);
+        if (std::fabs(CH) >= LIM) EXCESS = true;
+    }
+    // 6. Excessive: Newton for the element potentials, in this pass.
+    if (EXCESS) {
+        Q.KMODE = 2;
+        Q.NMODE = 0;
+        Q.NPHSTP = 0;
+        Q.NMIN = 2;
+        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Attempted full Newton-Raphson; changes excessive')");
+        if (S.MONLEV >= 3)
+            WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), Q.NTOT));
+        return NEXT::DISPATCH;
+    }
+    // 7. Apply.
+    for (int K = 1; K <= S.NB; ++K) {
+        Q.DLAMP(K) = S.AMAT(K, RHS);
+        S.LAMDA(K) += S.AMAT(K, RHS);
+    }
+    Q.NOCONV = 0;
+    int ROW = S.NB;
+    for (int M = 1; M <= S.NP; ++M) {
+        if (Q.ACTIVE(M) == 1) {
+            ROW += 1;
+            Q.DPM(M) = S.AMAT(ROW, RHS);
+            if (S.PMOLS(M) == 0.0) Q.NOCONV = 1;
+            S.PMOLS(M) += Q.DPM(M);
+            if (S.PMOLS(M) == 0.0)
+                Q.NOCONV = 1;
+            else if (NOTCNV(S, M))
+                Q.NOCONV = 1;
+        } else {
+            Q.DPM(M) = 0.0;
+        }
+    }
+    // 8.
+    if (S.MONLEV >= 2)
+        WRITE(S.MONOUT, "(' Element potentials and phase mols adjusted by', ' Newton-Raphson')");
+    // 9.
+    if (Q.CERR < 1.0E-8 && Q.ZERR < 1.0E-10 && Q.DLX < 1.0E-8 && Q.NOCONV == 0)
+        return NEXT::FINAL;
+    Q.NPHSTP = 0;
+    return NEXT::PASS;
+}
+
+// Dispatch: a phase-mol step when the populations are nearly met, otherwise the
+// step of the current kind.
+NEXT DISPATCH(STATE& S)
+{
+    if (Q.KMODE != 3 && Q.RERR < Q.TOLR) return PHSTEP(S);
+    if (Q.KMODE == 1) return DESCENT(S);
+    if (Q.KMODE == 2) return NEWTON(S);
+    return FULLNR(S);
+}
+
+// Final distribution: species mols of the phases that take part; nothing in the
+// others.
+void FINAL(STATE& S)
+{
+    for (int M = 1; M <= S.NP; ++M) {
+        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+            if (S.KB(J) == 4) continue;
+            if (Q.ACTIVE(M) == 0) {
+                S.X(J) = 0.0;
+                S.MOLS(J) = 0.0;
+            } else {
+                S.MOLS(J) = S.X(J) * S.PMOLS(M);
+            }
+        }
+    }
+    if (S.MONLEV >= 2) {
+        WRITE(S.MONOUT, "(/' Final distribution:')");
+        for (int J1 = 1; J1 <= S.NS; J1 += 6) {
+            const int J2 = J1 + 5 < S.NS ? J1 + 5 : S.NS;
+            NAMEROW(S, J1, J2);
+            WRITE(S.MONOUT, "('   mols:',6(1PE12.5))", FLIST().rs(&S.MOLS(J1), J2 - J1 + 1));
+        }
+    }
+    S.IERR = 0;
+}
+
+}  // namespace
+
+void EQUIL(STATE& S)
+{
+    // Entry.
+    S.NPASS = 0;
+    Q.KMODE = 3;
+    Q.NMODE = 0;
+    Q.NHALF = 0;
+    Q.NPHSTP = 0;
+    Q.NMIN = 0;
+    Q.FDW = 1.0;
+    Q.FDY = 1.0;
+    for (int M = 1; M <= S.NP; ++M) Q.ACTIVE(M) = S.PMOLS(M) != 0.0 ? 1 : 0;
+    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(/' Equilibrium solution monitor:')");
+    if (S.MONLEV >= 3) {
+        WRITE(S.MONOUT, "(' P:   ',6(1PE12.4))", FLIST().rs(&S.A(1), S.NB));
+        WRITE(S.MONOUT, "(' PC:  ',6(1PE12.4))", FLIST().rs(&S.PC(1), S.NB));
+    }
+
+    for (;;) {
+        // 1. Pass limit: at most 201 passes.
+        if (S.NPASS > 200) {
+            S.IERR = 2;
+            return;
+        }
+        S.NPASS += 1;
+        Q.NMODE += 1;
+        // 2, 3. Evaluation; 4. monitor.
+        EVALUATE(S);
+        PASSMON(S);
+        // 5. Convergence.
+        if (Q.ZERR < SMALL && Q.CERR < SMALL) {
+            FINAL(S);
+            return;
+        }
+        // 6. Switch tolerance of the phase-mol step.
+        Q.TOLR = 0.01 * Q.ZERR + 1.0E-8;
+        if (Q.TOLR > 0.001) Q.TOLR = 0.001;
+        // 7. Step-kind control, then the step.
+        const CTRL CT = CONTROL(S);
+        if (CT == CTRL::PASS) continue;
+        if (CT == CTRL::EXIT) return;  // W still rising after the halvings
+        Q.WLAST = Q.W;
+        NEXT NX = NEXT::DISPATCH;
+        while (NX == NEXT::DISPATCH) NX = DISPATCH(S);
+        if (NX == NEXT::EXIT) return;
+        if (NX == NEXT::FINAL) {
+            FINAL(S);
+            return;
+        }
+    }
+}
+
+}  // namespace engine
