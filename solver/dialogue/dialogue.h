@@ -47,6 +47,11 @@ void METHOD();
 void TABTPL(const STATE& S, int UNIT);
 void TABHED(const STATE& S, int UNIT);
 void LOTHLP();
+// The table run: its questions and cases; KSAVE 2 when the rows went to the file
+// SAVNAM (still open on IUSAV), else 0.  The driver's end of run follows.
+void TABRUN(STATE& S, common::FNAME32& SAVNAM, int& KSAVE);
+// The version line and the request to send the monitor output after a failure.
+void FAILRQ();
 
 // EQUIMIX's variant of the file open (installed as common::OPNFIL at start).
 void OPNFEQ(int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF);
