@@ -204,7 +204,9 @@ void FCLOSE(int UNIT)
 {
     CHAN* C = chan(UNIT);
     if (!C) return;
-    if (C->UNF && C->WR) std::fputc(ENDBYTE, C->F);
+    // The end byte marks a file written to its end; one whose writing failed is
+    // left without it, so that no reader takes it for a whole file.
+    if (C->UNF && C->WR && !C->WERR) std::fputc(ENDBYTE, C->F);
     std::fclose(C->F);
     *C = CHAN{};
 }

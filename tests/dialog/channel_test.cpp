@@ -320,4 +320,5 @@ TEST(Channels, WriteFailureIsReported)
     EXPECT_EQ(AGAIN, 1);
     EXPECT_EQ(RC9, 1);
     EXPECT_EQ(FFLUSH(8), 1);  // closed: nothing to push
+    EXPECT_EQ(D.get("BIG.FRD").size(), 1000u);  // cut at the limit, no end byte after
 }
