@@ -1,0 +1,124 @@
+// getspf.cpp: GETSPF, the loading of a species data file into the file species
+// table at the start of a set-up.
+//
+// The user names a file (or none: then every species of the run is typed in).  Its
+// species are read in file order, up to the 20 a run can hold; the atom types of
+// their non-zero slots are merged into one list of at most 8, and each species'
+// counts are spread over that list.  A file that cannot be read, or whose species
+// need a ninth atom type, is refused: the user is asked again and the table starts
+// afresh.
+#include "common/channel.h"
+#include "common/dialog.h"
+#include "common/format.h"
+#include "solver/dialogue/dialogue.h"
+#include "species/spfile.h"
+
+namespace dialogue {
+
+void GETSPF(FILETAB& F)
+{
+    using common::FLIST;
+    using common::IUCON;
+    using common::RLIST;
+    for (;;) {
+        // 1. The prompt.
+        common::WRITE(IUCON,
+                      "(//' You may now select a species data file prepared', ' using SPECKIT.  Read'/"
+                      " ' SPECIES.DOC and check the disk directory to find', ' available data files.'/"
+                      " ' The file name may include the drive and path. ', ' EQUIMIX Unformatted'/"
+                      " ' Data files (.FRD files) load faster than formatted', ' files (.DAT files).'/"
+                      " ' The file COMB.FRD contains a set of species for', ' combustion analysis.'/"
+                      " ' Just <return> if no file is desired.'// ' Species data file?  '$)");
+        // 2. The name.
+        if (common::READF(IUCON, "(A)", RLIST().a(F.SPFNAM)) != common::RDOK) continue;
+        // 3. The table starts afresh.
+        F.FNA = 0;
+        F.FNS = 0;
+        // 4. No file: every species will be typed in.
+        if (F.SPFNAM.isblank()) {
+            F.SPFNAM.set("no data file");
+            return;
+        }
+        // 5. The name check gives the form.
+        F.KSPUNF = 1;
+        int IBAD;
+        common::CHKNAM(F.SPFNAM, IBAD, F.KSPUNF);
+        if (IBAD == 1) continue;
+        // 6. The open; its dialogue may change the name and the form.
+        int ISTAT = 2;
+        common::OPNFIL(IUSPF, F.SPFNAM, ISTAT, F.KSPUNF);
+        // A user who said the re-entered name is a new file has had it created: it
+        // holds nothing, so its reading ends at once.
+        const bool NEWF = ISTAT == 1;
+        // 7.
+        common::WRITE(IUCON, "(/' Getting species data file ',A,'  PLEASE WAIT!')", FLIST().a(F.SPFNAM));
+        // 8.
+        for (int K = 1; K <= engine::MAXS; ++K)
+            for (int I = 1; I <= engine::MAXA; ++I) F.FNAT(I, K) = 0;
+        // 9. The species, in file order.
+        bool REFUSED = false;
+        for (;;) {
+            // 9.1 A full table: the rest of the file is not read.
+            if (F.FNS == engine::MAXS) {
+                common::WRITE(IUCON, "(/' Using the first ',I3, ' species, the maximum allowed.')",
+                              FLIST().i(engine::MAXS));
+                break;
+            }
+            // 9.2 The next record.
+            const int K = F.FNS + 1;
+            species::SPREC R;
+            const int RC = NEWF ? common::RDEOF : species::SPREAD(IUSPF, R, false);
+            if (RC == common::RDEOF) break;  // the normal end
+            if (RC != common::RDOK) {
+                common::WRITE(IUCON,
+                              "(/' Error reading file.  The probable cause is a bad', ' file.  A common problem'/"
+                              " ' in formatted data (.DAT) files are TABs. Try using', ' an editor to resave the'/"
+                              " ' data file without tabs.  Unformatted (.FRD) files', ' prepared by SPECKIT on'/"
+                              " ' a different computer system may not be readable on', ' your system.  For more'/"
+                              " ' details on data files read the file SPECIES.DOC.'/)");
+                REFUSED = true;
+                break;
+            }
+            F.FSNAME(K) = R.SPNAME;
+            F.FWMOL(K) = R.SPWMOL;
+            F.FHFOR(K) = R.SPHFOR;
+            F.FDENS(K) = R.SPDENS;
+            F.FILOW(K) = R.SPILOW;
+            F.FIHI(K) = R.SPIHI;  // 0 stays 0: no upper limit
+            for (int J = 1; J <= species::NGRID; ++J) {
+                F.FS0(K, J) = R.SPS0(J);
+                F.FDH(K, J) = R.SPDH(J);
+            }
+            // 9.3
+            common::WRITE(IUCON, "(' ',A)", FLIST().a(F.FSNAME(K)));
+            F.FNS = K;
+            // 9.4 The atoms of the non-zero slots, merged into the list.
+            for (int S = 1; S <= species::NSLOT && !REFUSED; ++S) {
+                if (R.SPNAT(S) == 0) continue;  // an empty slot, whatever its symbol
+                int IA = 0;
+                for (int I = 1; I <= F.FNA; ++I)
+                    if (F.FATSYM(I) == R.SPSYM(S)) { IA = I; break; }
+                if (IA == 0) {  // a new atom type
+                    if (F.FNA == engine::MAXA) {
+                        common::WRITE(IUCON, "(/' Your file has too many atoms.', '  Only',I3,' can be handled.')",
+                                      FLIST().i(engine::MAXA));
+                        REFUSED = true;
+                        break;
+                    }
+                    F.FNA = F.FNA + 1;
+                    F.FATSYM(F.FNA) = R.SPSYM(S);
+                    IA = F.FNA;
+                }
+                F.FNAT(IA, K) = R.SPNAT(S);  // a symbol in two slots keeps the later count
+            }
+            if (REFUSED) break;
+        }
+        common::FCLOSE(IUSPF);
+        if (!REFUSED) return;
+        // Back to the prompt: what this attempt loaded is discarded.
+        F.FNS = 0;
+        F.FNA = 0;
+    }
+}
+
+}  // namespace dialogue
