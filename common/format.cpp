@@ -207,7 +207,6 @@ int PARSE(const char* F, FPARSED& P)
         char L = (char)std::toupper((unsigned char)F[POS]);
         if (SIGNED && L != 'P') return AT;
         if (NUM == 0 && L != 'P') return AT;  // zero repeat count or blank count
-        int LPOS = POS + 1;
         if (L == 'P') {
             if (NUM < 0) return AT;
             FITEM* X = ADD('P');
@@ -247,11 +246,13 @@ int PARSE(const char* F, FPARSED& P)
         }
         if (L == 'A' || L == 'I' || L == 'F' || L == 'E') {
             ++POS;
+            SKIP();
+            int WPOS = POS + 1;  // where the width belongs
             int W = NUMBER(MAXW);
-            if (W == -2 || W == 0) return LPOS;
+            if (W == -2 || W == 0) return WPOS;
             int D = 0;
             if (L != 'A') {
-                if (W < 0) return LPOS;
+                if (W < 0) return WPOS;
                 if (L != 'I') {
                     SKIP();
                     if (F[POS] != '.') return POS + 1;
