@@ -1,0 +1,309 @@
+// driver.cpp: DRIVER, the run loop of EQUIMIX, with the monitor dialogue MONSET and
+// the printer pauses PRTON and PRTOFF.
+//
+// The set-up loop goes through labelled steps, which the change options name:
+//   A  species data file          B  phases and species      C  populations
+//   D  current setup and changes  E  run mode
+//   F  a single run               G  a table of (P,T) cases  H  end of run
+// The saved-output (or table) file and the monitor file live for one run: they are
+// opened by that run's questions and closed at its end, H.
+#include "common/dialog.h"
+#include "common/format.h"
+#include "solver/dialogue/dialogue.h"
+#include "solver/engine/engine.h"
+
+namespace dialogue {
+
+using common::FLIST;
+using common::RLIST;
+using common::WRITE;
+using common::YESNO;
+
+namespace {
+
+common::FNAME32 SAVNAM;  // the saved-output or table file of this run
+int KSAVE = 0;           // save mode: 0 none, 1 run output, 2 table file
+bool KJAN = false;       // the JANNAF listing was asked for
+common::FNAME32 MONNAM;  // the monitor file of this run
+
+}  // namespace
+
+// PRTON, PRTOFF: the pauses in which a user at an IBM-PC may switch the printer on
+// and off for the results.
+void PRTON()
+{
+    WRITE(common::IUCON, "(/)");
+    common::PAUSE("On IBM-PC, use <ctrl-PrtSc> to start printer (optional).");
+}
+
+void PRTOFF()
+{
+    WRITE(common::IUCON, "(/)");
+    common::PAUSE("On IBM-PC, use <ctrl-PrtSc> to stop printer (optional).");
+}
+
+// MONSET: the monitor level of the next run, and whether its monitor goes to a file.
+void MONSET(STATE& S)
+{
+    const int CON = common::IUCON;
+    if (!YESNO("Do you want to MONITOR the run (probably not)?")) {
+        S.MONLEV = 0;
+        return;
+    }
+    for (;;) {
+        WRITE(CON, "(/' Monitor levels:'/ '   0 none'/ '   1 (T,P) state iteration monitor'/ "
+                   "'   2 instructive method-study monitor'/ '   3 abbreviated diagnostic monitor'/ "
+                   "'   4 full diagnostic monitor'/ ' Monitor level? '$)");
+        int LEV = 0;
+        if (common::READLD(CON, RLIST().i(LEV)) != common::RDOK) continue;
+        if (LEV < 0 || LEV > 4) {
+            WRITE(CON, "(/' Do not bother to monitor unless', ' you can follow this instruction:')");
+            continue;
+        }
+        S.MONLEV = LEV;
+        break;
+    }
+    if (YESNO("Do you want the MONITOR OUTPUT in a FILE?")) {
+        S.MONOUT = IUMFL;
+        int IUNF = 0;
+        common::GETFIL(IUMFL, MONNAM, 0, IUNF);
+    }
+    PRTON();
+}
+
+namespace {
+
+// The banner, the offer of the method explanation and the species data note.
+void BANNER()
+{
+    const int CON = common::IUCON;
+    WRITE(CON, "(///' EQUIMIX chemical equilibrium solver, ',A// "
+               "' Finds the equilibrium state for a system consisting of one or more phases.'/ "
+               "' The gas phase is treated as a mixture of ideal gases, and condensed phases'/ "
+               "' are treated as ideal solutions.  Specific heats are temperature-dependent.'/)",
+          FLIST().a(VERSN, 16));
+    WRITE(CON, "(/' You should be able to run EQUIMIX by responding to the prompts.  Try it!'// "
+               "' For more information or for help with difficult cases call the program author:'// "
+               "'     The EQUIMIX project: read the file README.md that comes with'/ "
+               "'     the program sources.  It tells how to build, run and test EQUIMIX,'/ "
+               "'     and how to report a difficult case: rerun it with the full'/ "
+               "'     monitor (level 4) in a file and send that file with the case.'/)");
+    if (YESNO("Do you want a brief explanation of the method?")) {
+        METHOD();
+        common::PAUSE("Thank you for your interest in this FANTASTIC method!");
+    }
+    WRITE(CON, "(//' Species thermochemical data are required.  You can', ' enter the data from the'/ "
+               "' JANNAF tables, but you are then limited to running', ' at a given (T,P).  Or,'/ "
+               "' if you use only the species in a JANNAF data file,', ' you can avoid data input'/ "
+               "' and run with other state specifications.  Several', ' useful species data files'/ "
+               "' are provided with this disk.  It is easy to create', ' other species data files'/ "
+               "' with the file managing program SPECKIT.  Data files', ' with extents .FRD are'/ "
+               "' EQUIMIX Unformatted Data (fast-read) files.  For more', ' on species data files,'/ "
+               "' read the file SPECIES.DOC on this disk.'//)");
+}
+
+// F: one run at the pair chosen.  Returns with the run reported (or its failure).
+void SINGLE(STATE& S)
+{
+    const int CON = common::IUCON;
+    // 1-3. Sound speed, saved output, monitor.
+    WRITE(CON, "(/' The sound speed can be calculated, but then', ' the calculations take longer.')");
+    S.KSOUND = YESNO("Do you want the SOUND SPEED?") ? 1 : 0;
+    KSAVE = 0;
+    if (YESNO("Do you want to SAVE the run OUTPUT in a file?")) {
+        int IUNF = 0;
+        common::GETFIL(IUSAV, SAVNAM, 0, IUNF);
+        KSAVE = 1;
+    }
+    MONSET(S);
+
+    // 4-5. The run, and its failure by code.
+    WRITE(CON, "(/' Working; PLEASE WAIT!')");
+    engine::SPROP(S, 1);
+    switch (S.IERR) {
+    case 1:
+        WRITE(CON, "(/' The calculation FAILED because of a', ' singularity.  Try changing the setup.')");
+        return;
+    case 2:
+        WRITE(CON, "(/' The calculation FAILED to converge.', '  This rare event deserves attention!')");
+        FAILRQ();
+        return;
+    case 3:
+        WRITE(CON, "(/' You specified IMPOSSIBLE populations.', '  Try again.'/)");
+        return;
+    case 4:
+        WRITE(CON, "(/' Important species must be present at populations', ' to rare for even EQUIMIX.'/ "
+                   "' Try changing the setup.')");
+        return;
+    default:
+        break;
+    }
+
+    // 6. The last run: its atoms and populations may be reused.
+    S.LNA = S.NA;
+    for (int I = 1; I <= S.NA; ++I) {
+        S.LANAME(I) = S.ANAME(I);
+        S.LA(I) = S.A(I);
+    }
+    S.KLAST = 1;
+    S.KSAME = 2;
+
+    // 7-8. The results, on the console and in the saved output.
+    WRITE(CON, "(/' OUTPUT READY. Note: <ctrl-s> stops/starts', ' IBM-PC display.')");
+    KJAN = YESNO("Do you want to see the JANNAF data used?");
+    PRTON();
+    if (KJAN) JANLST(S, CON);
+    REPORT(S, CON);
+    WARNEX(S, CON);
+    if (KSAVE != 0) {
+        if (KJAN) JANLST(S, IUSAV);
+        REPORT(S, IUSAV);
+        WARNEX(S, IUSAV);
+    }
+
+    // 9. The sound speed, after everything printed from the composition.
+    if (S.KSOUND == 1) {
+        WRITE(CON, "(/' Calculating the sound speed;   PLEASE WAIT!'/)");
+        engine::GSOUND(S);
+        engine::PSOUND(S, CON);
+        if (KSAVE != 0) engine::PSOUND(S, IUSAV);
+    }
+}
+
+// H: close the files of the run and name them.  True when the user quits.
+bool ENDRUN(STATE& S)
+{
+    const int CON = common::IUCON;
+    if (S.MONOUT == IUMFL) {
+        common::FCLOSE(IUMFL);
+        WRITE(CON, "(/' The run MONITOR was SAVED in file ',A)", FLIST().a(MONNAM));
+        S.MONOUT = common::IUCON;
+    }
+    if (KSAVE != 0) {
+        common::FCLOSE(IUSAV);
+        WRITE(CON, "(/' The OUTPUT for this run was SAVED in file ',A)", FLIST().a(SAVNAM));
+    }
+    if (KSAVE == 2 && YESNO("Do you want to see how to load in LOTUS 123?")) LOTHLP();
+    KSAVE = 0;
+    PRTOFF();
+    if (YESNO("Do you want to QUIT EQUIMIX?")) {
+        WRITE(CON, "(///23X,'Good bye!  Come again!'//)");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// DRIVER: the banner, then set-up and runs until the user quits (the caller stops
+// the program).
+void DRIVER(STATE& S, FILETAB& F)
+{
+    const int CON = common::IUCON;
+    // Start: the monitor on the console, no last run.
+    S.FT = &F;
+    S.MONOUT = common::IUCON;
+    S.MONLEV = 0;
+    S.LNA = 0;
+    S.KLAST = 0;
+    KSAVE = 0;
+    BANNER();
+
+    enum { A, B, C, D, E, FRUN, GRUN, H } STEP = A;
+    for (;;) {
+        switch (STEP) {
+        case A:  // species data file
+            GETSPF(F);
+            STEP = YESNO("Is this the file you wanted?") ? B : A;
+            break;
+
+        case B:  // phases and species
+            SELSPC(S, F);
+            if (S.IERR != 0) {
+                STEP = A;
+                break;
+            }
+            S.KLAST = 0;
+            if (YESNO("Do you want to CHECK the ATOMS in the molecules?")) LSTATM(S, CON);
+            if (S.KSAME > 0) {
+                // The populations of the last run stay.
+                WRITE(CON, "(/' The mixture has the SAME ATOMS as in ', 'the last run.')");
+                S.KSAME = 2;
+                STEP = D;
+                break;
+            }
+            STEP = C;
+            break;
+
+        case C: {  // populations, of atoms or from reactants
+            WRITE(CON, "(/' Would you rather specify atom populations', ' or reactant mols (a/r)? '$)");
+            char ANS[1] = {' '};
+            if (common::READF(CON, "(A)", RLIST().a(ANS, 1)) != common::RDOK) break;
+            if (ANS[0] == 'R' || ANS[0] == 'r') {
+                GETRCT(S, F);
+                if (S.IERR != 0) break;  // ask again
+            } else {
+                GETPOP(S);
+            }
+            if (S.KSAME == 2) S.KSAME = 1;
+            STEP = D;
+            break;
+        }
+
+        case D: {  // current setup; changes
+            WRITE(CON, "(/' This is the CURRENT SETUP:'/)");
+            LSTPHS(S, CON);
+            LSTPOP(S, CON);
+            if (!YESNO("Do you want to make any SETUP CHANGES?")) {
+                STEP = E;
+                break;
+            }
+            WRITE(CON, "(/' Change options:'// '   0  No changes after all...sorry!'/ "
+                       "'   1  Select species from a DIFFERENT DATA FILE'/ "
+                       "'   2  Select DIFFERENT SPECIES (same data file)'/ "
+                       "'   3  Change ATOM POPULATIONS (same species)'/ '   4  QUIT EQUIMIX'// "
+                       "' Change option?  '$)");
+            int IOPT = -1;
+            if (common::READLD(CON, RLIST().i(IOPT)) != common::RDOK) break;  // the setup again
+            switch (IOPT) {
+            case 0:
+                WRITE(CON, "(/' No apologies are necessary. Have a good day!')");
+                STEP = E;
+                break;
+            case 1: STEP = A; break;
+            case 2: STEP = B; break;
+            case 3: STEP = C; break;
+            case 4: return;  // stop, without the good-bye
+            default: break;  // out of range: the setup again
+            }
+            break;
+        }
+
+        case E:  // run mode and state
+            RUNMOD(S);
+            if (S.IERR != 0) {
+                STEP = D;
+                break;
+            }
+            STEP = S.MODEI <= 10 ? FRUN : GRUN;
+            break;
+
+        case FRUN:
+            SINGLE(S);
+            STEP = H;
+            break;
+
+        case GRUN:
+            TABRUN(S, SAVNAM, KSAVE);
+            STEP = H;
+            break;
+
+        case H:
+            if (ENDRUN(S)) return;
+            STEP = D;
+            break;
+        }
+    }
+}
+
+}  // namespace dialogue
