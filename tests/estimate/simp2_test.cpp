@@ -1,0 +1,174 @@
+// Tests of SIMP2, the redistribution towards target mol fractions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "est.h"
+#include "solver/engine/engine.h"
+#include "tests/support/harness.h"
+
+using engine::STATE;
+using est::BUILD;
+
+namespace {
+
+// A basis of the given species (one per atom, in atom order), conditioned.
+void BASIS(STATE& S, std::initializer_list<int> JBS)
+{
+    S.NB = 0;
+    for (int J : JBS) {
+        S.NB += 1;
+        S.IB(S.NB) = S.NB;
+        S.JB(S.NB) = J;
+        S.KB(J) = 1;
+    }
+    engine::CONDIT(S);
+    ASSERT_EQ(S.IERR, 0);
+}
+
+int COUNT(const std::string& HAY, const std::string& NEEDLE)
+{
+    int N = 0;
+    for (size_t P = HAY.find(NEEDLE); P != std::string::npos; P = HAY.find(NEEDLE, P + 1)) ++N;
+    return N;
+}
+
+// Atoms X (one kind): X2 in the gas phase, condensed Xc alone in phase 2.
+void ALONE(STATE& S, double XT)
+{
+    BUILD(S, {{"X", 2.0}}, {{"X2", 1, {{"X", 2}}, -10.0}, {"Xc", 2, {{"X", 1}}, -4.0}});
+    BASIS(S, {1});
+    S.KB(2) = 2;
+    S.X(2) = XT;
+}
+
+}  // namespace
+
+TEST(Simp2, SingleTargetAloneInItsPhase)
+{
+    // AF(1,1) = x - 1, Q(1,1) = 1/(x - 1), F(1) = 1/(1 - x), B = 0.  Alone in its
+    // phase below a fraction of 1, the target can have no mols: its phase is empty
+    // and, nothing else being a target, no second run is made.
+    STATE S{};
+    ALONE(S, 0.25);
+    S.MONLEV = 4;
+    harness::CONRES R = harness::CONRUN("", [&] { engine::SIMP2(S); });
+    ASSERT_EQ(S.IERR, 0);
+    EXPECT_NE(R.OUT.find("\n A:    -7.5000E-01\n"), std::string::npos) << R.OUT;
+    EXPECT_NE(R.OUT.find("\n Q:    -1.3333E+00\n"), std::string::npos);
+    EXPECT_NE(R.OUT.find("\n B:     0.0000E+00\n"), std::string::npos);
+    EXPECT_NE(R.OUT.find("\n F:     1.3333E+00  0.0000E+00\n"), std::string::npos);
+    EXPECT_EQ(COUNT(R.OUT, "SIMP2: KRUN"), 1);
+    EXPECT_EQ(COUNT(R.OUT, "Attempting error correction"), 0);
+    EXPECT_EQ(S.MOLS(2), 0.0);
+    EXPECT_EQ(S.MOLS(1), 1.0);
+    EXPECT_EQ(S.NB, 1);
+    EXPECT_EQ(S.JB(1), 1);
+    EXPECT_EQ(S.KB(1), 1);
+    EXPECT_EQ(S.KB(2), 2);  // the deficit at its bound (0): the target stays
+    EXPECT_LT(est::POPERR(S, 1), 1e-15);
+}
+
+TEST(Simp2, TargetClampedToOneIsSingular)
+{
+    STATE S{};
+    ALONE(S, 1.0);
+    S.MOLS(1) = 5.0;
+    engine::SIMP2(S);
+    EXPECT_EQ(S.IERR, 1);
+    EXPECT_EQ(S.MOLS(1), 0.0);  // the run had started
+    EXPECT_EQ(S.NB, 1);
+    EXPECT_EQ(S.JB(1), 1);
+}
+
+TEST(Simp2, TargetSharingItsPhaseWithBaseSpecies)
+{
+    // X2, Y2 (base species) and the target XY in one phase, X = 1, Y = 0.5.
+    // Target 0.4: the fraction bounds it at 0.3 mol (0.4 of 0.75 mol); the deficit
+    // is 0 and XY keeps its target.  Target 0.9: Y runs out first at 0.5 mol XY,
+    // 2/3 of the phase, below its bound; the deficit is basic and XY becomes a
+    // base species in place of Y2.
+    struct CASE { double XT; double MXY, MX2, MY2; int KBXY, KBY2; };
+    const CASE CASES[] = {{0.4, 0.3, 0.35, 0.1, 2, 1}, {0.9, 0.5, 0.25, 0.0, 1, 0}};
+    for (const CASE& C : CASES) {
+        STATE S{};
+        BUILD(S, {{"X", 1.0}, {"Y", 0.5}},
+              {{"X2", 1, {{"X", 2}}, -10.0}, {"Y2", 1, {{"Y", 2}}, -10.0},
+               {"XY", 1, {{"X", 1}, {"Y", 1}}, -9.0}});
+        BASIS(S, {1, 2});
+        S.KB(3) = 2;
+        S.X(3) = C.XT;
+        S.MONLEV = 3;
+        harness::CONRES R = harness::CONRUN("", [&] { engine::SIMP2(S); });
+        ASSERT_EQ(S.IERR, 0) << C.XT;
+        EXPECT_NEAR(S.MOLS(3), C.MXY, 1e-15) << C.XT;
+        EXPECT_NEAR(S.MOLS(1), C.MX2, 1e-15) << C.XT;
+        EXPECT_NEAR(S.MOLS(2), C.MY2, 1e-15) << C.XT;
+        EXPECT_EQ(S.KB(3), C.KBXY) << C.XT;
+        EXPECT_EQ(S.KB(2), C.KBY2) << C.XT;
+        EXPECT_EQ(S.KB(1), 1) << C.XT;
+        EXPECT_EQ(S.NB, 2);
+        const double TOT = S.MOLS(1) + S.MOLS(2) + S.MOLS(3);
+        EXPECT_LE(S.MOLS(3), C.XT * TOT * (1 + 1e-15)) << C.XT;
+        for (int I = 1; I <= 2; ++I) EXPECT_LT(est::POPERR(S, I), 1e-15) << C.XT;
+        // The new basis is conditioned: C inverts its atom matrix.
+        for (int K = 1; K <= S.NB; ++K)
+            for (int KP = 1; KP <= S.NB; ++KP) {
+                double SUM = 0.0;
+                for (int L = 1; L <= S.NB; ++L) SUM += S.C(K, L) * S.N(S.IB(L), S.JB(KP));
+                EXPECT_NEAR(SUM, K == KP ? 1.0 : 0.0, 1e-15);
+            }
+        EXPECT_EQ(COUNT(R.OUT, "Attempting error correction"), 0);
+        EXPECT_EQ(COUNT(R.OUT, "SIMP2: KRUN"), 1);
+    }
+}
+
+TEST(Simp2, EmptyPhaseInRunOneLeadsToRunTwo)
+{
+    // Xc, a target alone in phase 2, comes out with no mols in run 1: its target is
+    // dropped (code 3) and, since the target XY of phase 1 has mols, one second run
+    // is made, in which Xc is an ordinary variable.  No third run.
+    STATE S{};
+    BUILD(S, {{"X", 1.0}, {"Y", 0.5}},
+          {{"X2", 1, {{"X", 2}}, -10.0}, {"Y2", 1, {{"Y", 2}}, -10.0},
+           {"XY", 1, {{"X", 1}, {"Y", 1}}, -9.0}, {"Xc", 2, {{"X", 1}}, -4.0}});
+    BASIS(S, {1, 2});
+    S.KB(3) = 2;
+    S.X(3) = 0.4;
+    S.KB(4) = 2;
+    S.X(4) = 0.5;
+    S.MONLEV = 3;
+    harness::CONRES R = harness::CONRUN("", [&] { engine::SIMP2(S); });
+    ASSERT_EQ(S.IERR, 0);
+    EXPECT_EQ(COUNT(R.OUT, "SIMP2: KRUN"), 2);
+    EXPECT_NE(R.OUT.find(" SIMP2: KRUN  2    NB,NSMF,NB,NS2 =   2   1   2   4\n"), std::string::npos)
+        << R.OUT;
+    EXPECT_TRUE(S.KB(4) == 0 || S.KB(4) == 1) << S.KB(4);
+    EXPECT_NEAR(S.MOLS(3), 0.3, 1e-15);
+    for (int I = 1; I <= 2; ++I) EXPECT_LT(est::POPERR(S, I), 1e-15);
+    for (int J = 1; J <= S.NS; ++J) EXPECT_GE(S.MOLS(J), 0.0);
+}
+
+TEST(Simp2, EveryTargetPhaseEmptyMakesNoSecondRun)
+{
+    // Two targets, each alone in an empty phase: both dropped in run 1, nothing
+    // keeps mols, so there is no second run (and the routine ends).
+    STATE S{};
+    BUILD(S, {{"X", 2.0}},
+          {{"X2", 1, {{"X", 2}}, -10.0}, {"Xc", 2, {{"X", 1}}, -4.0}, {"Xd", 3, {{"X", 1}}, -4.0}});
+    BASIS(S, {1});
+    S.KB(2) = 2;
+    S.X(2) = 0.5;
+    S.KB(3) = 2;
+    S.X(3) = 0.5;
+    S.MONLEV = 3;
+    harness::CONRES R = harness::CONRUN("", [&] { engine::SIMP2(S); });
+    ASSERT_EQ(S.IERR, 0);
+    EXPECT_EQ(COUNT(R.OUT, "SIMP2: KRUN"), 1);
+    EXPECT_EQ(S.MOLS(1), 1.0);
+    EXPECT_EQ(S.MOLS(2), 0.0);
+    EXPECT_EQ(S.MOLS(3), 0.0);
+    EXPECT_NE(S.KB(2), 3);
+    EXPECT_NE(S.KB(3), 3);
+}
