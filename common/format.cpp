@@ -71,7 +71,8 @@ namespace {
 constexpr int MAXIT = 512;    // items of one specification
 constexpr int MAXDEP = 16;    // nesting of groups
 constexpr int MAXW = 255;     // field widths and decimals
-constexpr int MAXR = 9999;    // repeat counts, blanks, scale factors
+constexpr int MAXR = 9999;    // repeat counts and blanks
+constexpr int MAXK = 99;      // scale factors
 
 struct FITEM {
     char T = 0;  // '\'' literal, A I F E (data), P scale, X blanks, / $ ( )
@@ -208,7 +209,7 @@ int PARSE(const char* F, FPARSED& P)
         if (SIGNED && L != 'P') return AT;
         if (NUM == 0 && L != 'P') return AT;  // zero repeat count or blank count
         if (L == 'P') {
-            if (NUM < 0) return AT;
+            if (NUM < 0 || NUM > MAXK) return AT;
             FITEM* X = ADD('P');
             if (!X) return AT;
             X->W = NEG ? -NUM : NUM;
@@ -393,7 +394,7 @@ void EDITF(char* OUT, int W, int D, int K, double X)
         DD = D;
         K = 0;
     }
-    static thread_local char B[1200];
+    char B[1200];  // 309 digits before the point, up to MAXW + MAXK after it
     std::snprintf(B, sizeof B, "%.*f", DD, AX);
     // Digits without the point, and the position of the point among them.
     char G[1200];
@@ -589,7 +590,7 @@ struct STRSINK : FSINK {
 
 void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT)
 {
-    static thread_local FPARSED P;  // large: parsed in place, not on the stack
+    FPARSED P;
     OREC R(OUT);
     if (PARSE(FMT, P) != 0) {
         // A malformed specification is a fault of the program (the tests parse
@@ -789,7 +790,7 @@ bool STORECHARS(const RVAL& T, const char* F, int W)
 
 int READF(const LINESRC& SRC, const char* FMT, const RLIST& L)
 {
-    static thread_local FPARSED P;
+    FPARSED P;
     if (PARSE(FMT, P) != 0) {
         assert(!"malformed format specification");
         return RDERR;
@@ -914,7 +915,7 @@ int READLD(const LINESRC& SRC, const RLIST& L)
         NUMTEXT T;
         std::string A;
     };
-    static thread_local TMP V[RLIST::CAP];
+    TMP V[RLIST::CAP];
     int VI = 0;
     while (VI < L.N) {
         if (SRC(LINE) != RDOK) return VI == 0 ? RDEOF : RDERR;
@@ -971,7 +972,7 @@ int READLD(const LINESRC& SRC, const RLIST& L)
 
 int FMTCHECK(const char* FMT)
 {
-    static thread_local FPARSED P;
+    FPARSED P;
     return PARSE(FMT, P);
 }
 

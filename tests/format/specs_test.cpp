@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,11 +208,28 @@ std::vector<FOUND> SCAN(const std::string& SRC)
     return OUT;
 }
 
+// An edit descriptor starting at a word boundary: [n]Aw, [n]Iw, [n]Fw.d, [n]Ew.d,
+// nX, kP, or A before a separator.
+bool HASDESCRIPTOR(const std::string& T)
+{
+    for (size_t I = 0; I < T.size(); ++I) {
+        if (I > 0 && IDCHAR(T[I - 1])) continue;
+        size_t J = I;
+        while (J < T.size() && DIGIT(T[J])) ++J;
+        if (J >= T.size()) break;
+        if (T[J] == 0 || (J + 1 < T.size() && T[J + 1] == 0)) continue;
+        char C = (char)std::toupper((unsigned char)T[J]);
+        bool NEXTDIGIT = J + 1 < T.size() && DIGIT(T[J + 1]);
+        if (std::strchr("AIFE", C) && NEXTDIGIT) return true;
+        if ((C == 'X' || C == 'P') && J > I) return true;
+        if (C == 'A' && J + 1 < T.size() && std::strchr(",)/$", T[J + 1])) return true;
+    }
+    return false;
+}
+
 bool ISSPEC(const FOUND& F)
 {
-    static const std::regex DESCRIPTOR(
-        "(^|[^A-Za-z0-9])([0-9]*[AIFEaife][0-9]+|[0-9]+[XPxp]|[Aa][,)/$])");
-    return F.INCALL || F.TEXT.find('\'') != std::string::npos || std::regex_search(F.TEXT, DESCRIPTOR);
+    return F.INCALL || F.TEXT.find('\'') != std::string::npos || HASDESCRIPTOR(F.TEXT);
 }
 
 // The scanner itself, on a piece of code that shows each way a specification is
@@ -269,7 +286,7 @@ TEST(FormatSpecs, MalformedSpecificationsAreFound)
         {"(,A)", 2},      {"(A,)", 4},        {"(A) x", 5},       {"(X)", 2},
         {"(0X)", 2},      {"(0(A))", 2},      {"(3'a')", 3},      {"('a'$,I3)", 6},
         {"(2(A$))", 6},   {"(Q5)", 2},        {"(-2X)", 2},       {"(A0)", 3},
-        {"((((((((((((((((((A))))))))))))))))))", 17},
+        {"(100PE12.4)", 2}, {"((((((((((((((((((A))))))))))))))))))", 17},
     };
     for (const auto& C : CASES) EXPECT_EQ(common::FMTCHECK(C.FMT), C.AT) << C.FMT;
     const char* GOOD[] = {"()", "(A)", "( 1P E12.4 , 0PF8.2)", "(-1PE12.4)", "(' It''s')",
