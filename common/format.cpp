@@ -713,22 +713,20 @@ bool REALFIELD(const char* F, int W, int D, NUMTEXT& T)
 bool INTFIELD(const char* F, int W, long long& V)
 {
     bool NEG = false;
-    bool SIGN = false;
+    bool SIGN = false;    // a sign was read
+    bool DIGITS = false;  // a digit was read
     long long X = 0;
     for (int J = 0; J < W; ++J) {
         char C = F[J];
         if (C == ' ') continue;
-        if ((C == '+' || C == '-') && !SIGN && X == 0) {
-            // a sign only before the digits
-            bool DIGITS = false;
-            for (int K = 0; K < J; ++K) DIGITS = DIGITS || ISDIG(F[K]);
-            if (DIGITS) return false;
+        if ((C == '+' || C == '-') && !SIGN && !DIGITS) {
             SIGN = true;
             NEG = (C == '-');
             continue;
         }
         if (!ISDIG(C)) return false;
-        if (X > 1000000000000LL) return false;
+        DIGITS = true;
+        if (X > 1000000000000LL) return false;  // far beyond any target
         X = X * 10 + (C - '0');
     }
     V = NEG ? -X : X;
