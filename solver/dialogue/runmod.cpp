@@ -1,0 +1,277 @@
+// runmod.cpp: RUNMOD, the choice of the pair of state variables that the next run
+// holds fixed, the input of that pair and of estimates of a free T or P, the choice
+// of a frozen composition, and the matrix of (P,T) cases of a table run.
+//
+// With species typed by hand only (T,P) runs are possible (their table values are
+// asked at the given T), so a short menu is shown.  A value that is not asked keeps
+// what the last run left in the mixture state: the "same as last run" options rely
+// on it.  A frozen option sets KFROZ and shows the menu again, without the frozen
+// options, for the pair of variables.
+#include "common/channel.h"
+#include "common/format.h"
+#include "solver/dialogue/dialogue.h"
+
+namespace dialogue {
+
+using common::FLIST;
+using common::IUCON;
+using common::RLIST;
+using common::WRITE;
+using engine::MAXT;
+
+namespace {
+
+constexpr double ATM = 101325.0;  // Pa per atm
+
+// One value, free form, after PROMPT; asked again after a typing error.
+double ASKVAL(const char* PROMPT)
+{
+    for (;;) {
+        WRITE(IUCON, PROMPT);
+        double X = 0.0;
+        if (common::READLD(IUCON, RLIST().d(X)) == common::RDOK) return X;
+        WRITE(IUCON, "(/' Data input error; try again.')");
+    }
+}
+
+void GETT(double& T)
+{
+    for (;;) {
+        const double X = ASKVAL("(/' Enter T (K): '$)");
+        if (X >= 200.0 && X <= 6000.0) {
+            T = X;
+            return;
+        }
+        WRITE(IUCON, "(/' T must be in the range 200-6000K;', ' try again.')");
+    }
+}
+
+void GETP(double& P)
+{
+    for (;;) {
+        const double X = ASKVAL("(/' Enter P (atm): '$)");
+        if (X > 0.0) {
+            P = X * ATM;
+            return;
+        }
+        WRITE(IUCON, "(/' P must be positive; try again.')");
+    }
+}
+
+void GETV(double& V)
+{
+    for (;;) {
+        const double X = ASKVAL("(/' Enter V (m**3/kg): '$)");
+        if (X > 0.0) {
+            V = X;
+            return;
+        }
+        WRITE(IUCON, "(/' V must be positive; try again.')");
+    }
+}
+
+void GETU(double& U) { U = ASKVAL("(/' Enter U (J/kg): '$)"); }
+
+void GETH(double& H) { H = ASKVAL("(/' Enter H (J/kg): '$)"); }
+
+void GETS(double& S)
+{
+    for (;;) {
+        const double X = ASKVAL("(/' Enter S (J/kg-K): '$)");
+        if (X > 0.0) {
+            S = X;
+            return;
+        }
+        WRITE(IUCON, "(/' S must be positive; try again.')");
+    }
+}
+
+void ESTT(double& T)
+{
+    for (;;) {
+        const double X = ASKVAL("(/' Enter estimated T (K): '$)");
+        if (X >= 200.0 && X <= 6000.0) {
+            T = X;
+            return;
+        }
+        WRITE(IUCON, "(/' T must be in the range 200-6000K;', ' try again.')");
+    }
+}
+
+void ESTP(double& P)
+{
+    for (;;) {
+        const double X = ASKVAL("(/' Enter estimated P (atm): '$)");
+        if (X > 0.0) {
+            P = X * ATM;
+            return;
+        }
+        WRITE(IUCON, "(' P must be positive; try again.')");
+    }
+}
+
+// A count of matrix values, 1..MAXT; 0 when the user gave up (a count of 0 or less).
+int ASKCNT(const char* PROMPT)
+{
+    for (;;) {
+        WRITE(IUCON, PROMPT);
+        int N = 0;
+        if (common::READLD(IUCON, RLIST().i(N)) != common::RDOK) continue;
+        if (N <= 0) return 0;
+        if (N <= MAXT) return N;
+    }
+}
+
+// The matrix of cases: pressures (atm), then temperatures (K).  false: a count of 0.
+bool MATRIX(STATE& S)
+{
+    for (;;) {  // 1., 2.
+        S.NPT = ASKCNT("(/' Enter the number of pressures ', '(max 40): '$)");
+        if (S.NPT == 0) return false;
+        WRITE(IUCON, "(/' List the',I3,' pressures (atm),', ' separated by commas:')", FLIST().i(S.NPT));
+        if (common::READLD(IUCON, RLIST().fs(&S.PTAB(1), S.NPT)) != common::RDOK) {
+            WRITE(IUCON, "(/'Data error; try again.')");
+            continue;
+        }
+        bool OK = true;
+        for (int K = 1; K <= S.NPT; ++K)
+            if (!(S.PTAB(K) > 0.0f)) OK = false;
+        if (OK) break;
+        WRITE(IUCON, "(' All pressures must be positive.')");
+    }
+    for (;;) {  // 3., 4.
+        S.NTT = ASKCNT("(/' Enter the number of temperatures ', '(max 40): '$)");
+        if (S.NTT == 0) return false;
+        WRITE(IUCON, "(/' List the',I3,' temperatures (K),', ' separated by commas:')", FLIST().i(S.NTT));
+        if (common::READLD(IUCON, RLIST().fs(&S.TTAB(1), S.NTT)) != common::RDOK) {
+            WRITE(IUCON, "(/'Data error; try again')");
+            continue;
+        }
+        bool OK = true;
+        for (int K = 1; K <= S.NTT; ++K)
+            if (S.TTAB(K) < 200.0f || S.TTAB(K) > 6000.0f) OK = false;
+        if (OK) break;
+        WRITE(IUCON, "(' Temperatures must be in the range 200-6000 K')");
+    }
+    S.MODEI = 11;  // 5.
+    return true;
+}
+
+// The menu for the current KMAN, KSAME, KLAST and KFROZ; returns MAXOPT.
+int MENU(const STATE& S)
+{
+    if (S.KMAN != 0) {  // species typed by hand: (T,P) runs only
+        WRITE(IUCON, "(//' Run mode options:'// '  0 Abort and redo setup'/ '  1 Specified T,P')");
+        WRITE(IUCON, "( '  2 Specified T,P at specified frozen mol fractions')");
+        if (S.KSAME != 2) return 2;
+        WRITE(IUCON, "( '  3 Specified T,P at the frozen composition of', ' the last run')");
+        return 3;
+    }
+    WRITE(IUCON,
+          "(/' Run mode options:'// '   0   Abort and redo setup'/ '   1   Specified T and P'/"
+          " '   2   Specified T and V'/ '   3   Specified T and S'/ '   4   Specified P and V'/"
+          " '   5   Specified P and H'/ '   6   Specified P and S'/ '   7   Specified V and U'/"
+          " '   8   Specified V and H'/ '   9   Specified V and S'/"
+          " '  10   A matrix of specified P,T cases (LOTUS file option)')");
+    if (S.KSAME == 2) {  // the same atoms and populations as the last run
+        WRITE(IUCON,
+              "( '  11   P and H same as last run'/ '  12   V and U same as last run'/"
+              " '  13   Specified T, S same as last run'/ '  14   Specified P, S same as last run'/"
+              " '  15   Specified V, S same as last run')");
+        if (S.KFROZ != 0) return 15;
+        WRITE(IUCON, "( '  16   One of the above at a specified frozen composition')");
+        if (S.KLAST != 1) return 16;
+        WRITE(IUCON, "( '  17   One of the above at frozen composition of the last run')");
+        return 17;
+    }
+    if (S.KFROZ != 0) return 10;
+    WRITE(IUCON, "( '  11   One of the above at a specified frozen composition')");
+    return 11;
+}
+
+// How an option ends: the run is set, or the menu is shown again.
+enum OPTRES { SET, MENUAGAIN, RESTART };
+
+OPTRES SHORTOPT(STATE& S, int IOPT)
+{
+    if (IOPT == 2) {
+        S.KFROZ = 1;
+        GETFRZ(S);
+    } else if (IOPT == 3) {
+        S.KFROZ = 2;
+    }
+    GETT(S.T);
+    GETP(S.P);
+    S.MODEI = 1;
+    return SET;
+}
+
+OPTRES FULLOPT(STATE& S, int IOPT)
+{
+    switch (IOPT) {
+    case 1: GETT(S.T); GETP(S.P); S.MODEI = 1; break;
+    case 2: GETT(S.T); GETV(S.V); ESTP(S.P); S.MODEI = 2; break;
+    case 3: GETT(S.T); GETS(S.S); ESTP(S.P); S.MODEI = 3; break;
+    case 4: GETP(S.P); GETV(S.V); ESTT(S.T); S.MODEI = 4; break;
+    case 5: GETP(S.P); GETH(S.H); ESTT(S.T); S.MODEI = 5; break;
+    case 6: GETP(S.P); GETS(S.S); ESTT(S.T); S.MODEI = 6; break;
+    case 7: GETV(S.V); GETU(S.U); ESTT(S.T); ESTP(S.P); S.MODEI = 7; break;
+    case 8: GETV(S.V); GETH(S.H); ESTT(S.T); ESTP(S.P); S.MODEI = 8; break;
+    case 9: GETV(S.V); GETS(S.S); ESTT(S.T); ESTP(S.P); S.MODEI = 9; break;
+    case 10: return MATRIX(S) ? SET : RESTART;
+    case 11:
+        if (S.KSAME != 2) {  // the frozen option of the menu without "same as last run"
+            GETFRZ(S);
+            S.KFROZ = 1;
+            return MENUAGAIN;
+        }
+        ESTT(S.T);  // P and H of the last run
+        S.MODEI = 5;
+        break;
+    case 12: ESTT(S.T); ESTP(S.P); S.MODEI = 7; break;  // V and U of the last run
+    case 13: GETT(S.T); ESTP(S.P); S.MODEI = 3; break;  // S of the last run
+    case 14: GETP(S.P); ESTT(S.T); S.MODEI = 6; break;
+    case 15: GETV(S.V); ESTT(S.T); ESTP(S.P); S.MODEI = 9; break;
+    case 16:
+        S.KFROZ = 1;
+        GETFRZ(S);
+        return MENUAGAIN;
+    case 17:
+        S.KFROZ = 2;
+        WRITE(IUCON, "(/' The mol fractions will be frozen at their', ' values from the last run.')");
+        return MENUAGAIN;
+    }
+    return SET;
+}
+
+}  // namespace
+
+void RUNMOD(STATE& S)
+{
+    for (;;) {
+        // 1. Equilibrium unless a frozen option says otherwise.
+        S.KFROZ = 0;
+        S.IERR = 0;
+        OPTRES RES = MENUAGAIN;
+        while (RES == MENUAGAIN) {
+            // 2., 3. The menu and the option.
+            const int MAXOPT = MENU(S);
+            WRITE(IUCON, "(/' Enter run mode option: '$)");
+            int IOPT = 0;
+            const int IRD = common::READLD(IUCON, RLIST().i(IOPT));
+            if (IRD == common::RDOK && IOPT == 0) {
+                S.IERR = 1;
+                return;
+            }
+            if (IRD != common::RDOK || IOPT < 1 || IOPT > MAXOPT) {
+                WRITE(IUCON, "(/' Option input error; try again.')");
+                continue;
+            }
+            // 4.
+            RES = S.KMAN != 0 ? SHORTOPT(S, IOPT) : FULLOPT(S, IOPT);
+        }
+        if (RES == SET) return;
+    }
+}
+
+}  // namespace dialogue

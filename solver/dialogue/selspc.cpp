@@ -1,0 +1,418 @@
+// selspc.cpp: SELSPC, the phase and species selection of a run, with its listings
+// LSTPHS and LSTATM and its helpers.
+//
+// The user types the species of each phase in turn; species of the loaded file are
+// taken with their data, any other name is a species typed by hand, whose atomic
+// composition and constant data are asked here (its table values are asked by
+// HANDPR at each temperature).  A phase is all gas or all condensed, and there is at
+// most one gas phase.  Any limit overflow or inconsistent phase drops everything
+// typed so far and starts the selection again from the file display.
+#include <cctype>
+
+#include "common/channel.h"
+#include "common/format.h"
+#include "solver/dialogue/dialogue.h"
+#include "solver/dialogue/selspc.h"
+
+namespace dialogue {
+
+using common::FLIST;
+using common::IUCON;
+using common::NAME8;
+using common::RLIST;
+using common::SYM2;
+using common::WRITE;
+using engine::MAXA;
+using engine::MAXP;
+using engine::MAXS;
+
+void RDLINE(LINE80& L)
+{
+    RLIST R;
+    for (int K = 1; K <= 80; ++K) R.a(&L(K), 1);
+    common::READF(IUCON, "(80A1)", R);
+}
+
+namespace {
+bool ISSEP(char C) { return C == ' ' || C == ','; }
+}  // namespace
+
+int NXTITM(LINE80& L, int K, bool& CONT)
+{
+    for (;; ++K) {
+        if (!ISSEP(L(K))) return K;
+        if (L(K) == ',') CONT = true;
+        if (K == 80) {  // the end of the line on a separator
+            if (!CONT) return 0;
+            RDLINE(L);  // a comma after the last item: the list goes on
+            K = 0;
+        }
+    }
+}
+
+int ENDITM(const LINE80& L, int K)
+{
+    while (K < 80 && !ISSEP(L(K + 1))) ++K;
+    return K == 80 ? 0 : K + 1;
+}
+
+NAME8 CPYNAM(const LINE80& L, int K)
+{
+    NAME8 NAME;
+    for (int I = 0; I < 8 && K + I <= 80 && !ISSEP(L(K + I)); ++I) NAME[I] = L(K + I);
+    return NAME;
+}
+
+SYM2 CPYSYM(const LINE80& L, int K)
+{
+    SYM2 SYM;
+    for (int I = 0; I < 2 && K + I <= 80 && L(K + I) != ' '; ++I) SYM[I] = L(K + I);
+    return SYM;
+}
+
+bool FINDSP(const engine::STATE& S, const NAME8& NAME, int JFIRST)
+{
+    for (int J = JFIRST; J <= S.NS; ++J)
+        if (S.SNAME(J) == NAME) return true;
+    return false;
+}
+
+namespace {
+
+// How a step of the selection ends.
+enum SELRES { GOON, RESTART };
+
+void ABORTED() { WRITE(IUCON, "(' Input aborted;  Try again.')"); }
+
+// Add NAME to phase NP; the limits are checked first.
+SELRES ADDSP(STATE& S, const NAME8& NAME, int& NTYPED)
+{
+    if (S.NS == MAXS) {
+        WRITE(IUCON, "(/' Too many species specified.  This version', ' is limited to ',I2,'.')",
+              FLIST().i(MAXS));
+        ABORTED();
+        return RESTART;
+    }
+    if (S.NP > MAXP) {
+        WRITE(IUCON, "(/' Too many phases specified.  This version', ' is limited to ',I2,'.')",
+              FLIST().i(MAXP));
+        ABORTED();
+        return RESTART;
+    }
+    S.NS = S.NS + 1;
+    NTYPED = NTYPED + 1;
+    S.SNAME(S.NS) = NAME;
+    S.MPH(S.NS) = S.NP;
+    return GOON;
+}
+
+// A species not in the file: gas (-1), condensed (-2) or an entry error (0)?
+int ASKSPC(const NAME8& NAME)
+{
+    for (;;) {
+        WRITE(IUCON,
+              "(/' Species ',A8,' is not in the file.  Is it a gas,'/"
+              " ' a condensed species, or an entry error (g/c/e)? '$)",
+              FLIST().a(NAME));
+        char C = ' ';
+        common::READF(IUCON, "(A1)", RLIST().a(&C, 1));
+        if (C == 'G' || C == 'g') return -1;
+        if (C == 'C' || C == 'c') return -2;
+        if (C == 'E' || C == 'e') return 0;
+    }
+}
+
+bool ISGAS(const STATE& S, const FILETAB& F, int J)
+{
+    return S.IFILE(J) > 0 ? F.FDENS(S.IFILE(J)) == 0.0f : S.IFILE(J) == -1;
+}
+
+// The atomic composition of typed species J, as terms such as 2H, 1O, -1e-.
+SELRES ATMCMP(STATE& S, int J)
+{
+    for (;;) {
+        // 1. The examples, the symbols so far, and the prompt.
+        WRITE(IUCON,
+              "(/' Enter the atomic composition of   ',A8, ' as per these examples:'/"
+              " '  Atomic composition of H2O       2H 1O'/"
+              " '  Atomic composition of Na+       1Na -1e-')",
+              FLIST().a(S.SNAME(J)));
+        if (S.NA > 0)
+            WRITE(IUCON, "(' Use the symbols below if these atoms are', ' involved:'/' ',20(2X,A2))",
+                  FLIST().as(&S.ANAME(1), S.NA));
+        WRITE(IUCON,
+              "(' Enter  @  to redo the species selection.'//"
+              "  '  Atomic composition of ',A8,'  '$)",
+              FLIST().a(S.SNAME(J)));
+        LINE80 L;
+        RDLINE(L);
+        // 2. The terms, separated by blanks; 3. the end of the line ends them.
+        bool BAD = false;
+        int K = 1;
+        for (;;) {
+            while (K <= 80 && L(K) == ' ') ++K;
+            if (K > 80) break;
+            if (L(K) == '@') return RESTART;
+            int ISIGN = 1;
+            if (L(K) == '-') {
+                ISIGN = -1;
+                ++K;
+            }
+            int NDIG = 0, ICNT = 0;
+            while (K <= 80 && std::isdigit((unsigned char)L(K))) {
+                NDIG = NDIG + 1;
+                if (NDIG > 3) break;  // a fourth digit
+                ICNT = 10 * ICNT + (L(K) - '0');
+                ++K;
+            }
+            // No digit, a fourth digit, the end of the line inside the digits, a
+            // count of 0, or a blank between the count and its symbol.
+            if (NDIG == 0 || NDIG > 3 || K > 80 || ICNT == 0 || L(K) == ' ') {
+                BAD = true;
+                break;
+            }
+            const SYM2 SYM = CPYSYM(L, K);
+            if (ISIGN < 0 && SYM != SYM2("e-")) {  // only electrons may be negative
+                BAD = true;
+                break;
+            }
+            int I = 1;
+            while (I <= S.NA && S.ANAME(I) != SYM) ++I;
+            if (I > S.NA) {  // a new atom kind
+                if (S.NA == MAXA) {
+                    WRITE(IUCON, "(' Too many atoms specified.  This version', ' is limited to ',I2,'.')",
+                          FLIST().i(MAXA));
+                    ABORTED();
+                    return RESTART;
+                }
+                S.NA = S.NA + 1;
+                S.ANAME(S.NA) = SYM;
+            }
+            S.N(I, J) = ISIGN * ICNT;
+            while (K <= 80 && L(K) != ' ') ++K;  // the rest of the symbol is ignored
+        }
+        if (!BAD) return GOON;
+        WRITE(IUCON, "(' Data error; try again')");  // the terms read so far stay
+    }
+}
+
+// Molal mass, enthalpy of formation and (condensed) density of typed species J.
+void CONDAT(STATE& S, int J)
+{
+    for (;;) {  // 1.
+        WRITE(IUCON, "(/' Enter thermodynamic data for ',A/ '    Molal mass (g/mol)?  '$)",
+              FLIST().a(S.SNAME(J)));
+        if (common::READLD(IUCON, RLIST().d(S.WMOL(J))) != common::RDOK) continue;
+        if (S.WMOL(J) > 0.0) break;
+        WRITE(IUCON, "(' The molal mass must be positive;', ' try again'/)");
+    }
+    for (;;) {  // 2.
+        WRITE(IUCON, "('    Enthalpy of formation at 298.15 K', ' (kcal/mol)?  '$)");
+        if (common::READLD(IUCON, RLIST().d(S.HFORM(J))) == common::RDOK) break;
+    }
+    if (S.IFILE(J) == -1) {  // 3. a gas
+        S.DENS(J) = 0.0;
+    } else {
+        for (;;) {
+            WRITE(IUCON, "('    Density (g/cm*3)?  '$)");
+            if (common::READLD(IUCON, RLIST().d(S.DENS(J))) == common::RDOK && S.DENS(J) > 0.0)
+                break;
+        }
+    }
+    WRITE(IUCON, "(' In a moment you will enter', ' temperature-dependent data for ',A/)",
+          FLIST().a(S.SNAME(J)));  // 4.
+}
+
+// One pass of the selection from the file display; RESTART drops it all.
+SELRES SELTRY(STATE& S, const FILETAB& F)
+{
+    // 1. The file and its species.
+    WRITE(IUCON, "(/' Species data file: ',A/)", FLIST().a(F.SPFNAM));
+    if (F.FNS > 0) WRITE(IUCON, "(8(2X,A8))", FLIST().as(&F.FSNAME(1), F.FNS));
+    // 2.
+    S.NS = 0;
+    S.NP = 0;
+    S.KMAN = 0;
+    int JFIRST = 1;
+    for (;;) {
+        // 3. The next phase.
+        S.NP = S.NP + 1;
+        int NTYPED = 0;
+        WRITE(IUCON,
+              "(/' Type the species in phase ',I2,', separated', ' by commas.  When typing'/"
+              " ' file species above, be sure to use EXACTLY', ' the same characters.'/"
+              " ' If you enter other species you will need', ' their thermochemical data.'/"
+              " ' Type * to include all gas species above, ', ' # for all condensates.'/"
+              " ' Just <return> if you are finished specifying phases.'/)",
+              FLIST().i(S.NP));
+        // 4. Its species line(s).
+        LINE80 L;
+        RDLINE(L);
+        bool CONT = false;
+        int K = 1;
+        for (;;) {
+            K = NXTITM(L, K, CONT);
+            if (K == 0) break;
+            if (L(K) == '*' || L(K) == '#') {  // every gas, or every condensate, of the file
+                const bool GAS = L(K) == '*';
+                for (int KF = 1; KF <= F.FNS; ++KF) {
+                    if ((F.FDENS(KF) == 0.0f) != GAS) continue;
+                    if (FINDSP(S, F.FSNAME(KF), JFIRST)) continue;
+                    if (ADDSP(S, F.FSNAME(KF), NTYPED) == RESTART) return RESTART;
+                }
+            } else {
+                const NAME8 NAME = CPYNAM(L, K);
+                if (!FINDSP(S, NAME, JFIRST))
+                    if (ADDSP(S, NAME, NTYPED) == RESTART) return RESTART;
+            }
+            CONT = false;
+            K = ENDITM(L, K);
+            if (K == 0) break;
+        }
+        // 5. The end of the phase; an empty one ends the phases.
+        if (NTYPED == 0) {
+            if (S.NS == 0) {
+                S.IERR = 1;
+                return GOON;
+            }
+            S.NP = S.NP - 1;
+            break;
+        }
+        S.NSP(S.NP) = NTYPED;
+        JFIRST = S.NS + 1;
+    }
+
+    // 6. File species, or typed by hand as gas or condensed.
+    for (int J = 1; J <= S.NS; ++J) {
+        int KF = 1;
+        while (KF <= F.FNS && F.FSNAME(KF) != S.SNAME(J)) ++KF;
+        if (KF <= F.FNS) {
+            S.IFILE(J) = KF;
+        } else {
+            S.KMAN = 1;
+            const int KIND = ASKSPC(S.SNAME(J));
+            if (KIND == 0) return RESTART;
+            S.IFILE(J) = KIND;
+        }
+    }
+
+    // 7. Each phase all gas or all condensed; one gas phase at most.
+    bool GASSEEN = false;
+    for (int M = 1; M <= S.NP; ++M) {
+        const int JF = engine::FIRSTJ(S, M), JL = engine::LASTJ(S, M);
+        const bool GAS = ISGAS(S, F, JF);
+        for (int J = JF + 1; J <= JL; ++J) {
+            if (ISGAS(S, F, J) != GAS) {
+                WRITE(IUCON,
+                      "(/' Phase ',I2,' is improperly defined.'/"
+                      " ' A phase must be all gas or all condensates.')",
+                      FLIST().i(M));
+                ABORTED();
+                return RESTART;
+            }
+        }
+        if (GAS) {
+            if (GASSEEN) {
+                WRITE(IUCON, "(/' Phase ',I2,' is a duplicate gas phase. ', ' Only one is allowed.')",
+                      FLIST().i(M));
+                ABORTED();
+                return RESTART;
+            }
+            GASSEEN = true;
+        }
+    }
+
+    // 8. The file atoms that a selected file species contains, in the file's order.
+    for (int J = 1; J <= S.NS; ++J)
+        for (int I = 1; I <= MAXA; ++I) S.N(I, J) = 0;
+    common::arr1<int, MAXA> IUSE{};  // file atom of run atom I
+    S.NA = 0;
+    for (int IF = 1; IF <= F.FNA; ++IF) {
+        bool USED = false;
+        for (int J = 1; J <= S.NS; ++J)
+            if (S.IFILE(J) > 0 && F.FNAT(IF, S.IFILE(J)) != 0) USED = true;
+        if (USED) {
+            S.NA = S.NA + 1;
+            S.ANAME(S.NA) = F.FATSYM(IF);
+            IUSE(S.NA) = IF;
+        }
+    }
+    const int NAF = S.NA;
+
+    // 9. Atom counts: copied for file species, asked for typed ones.
+    for (int J = 1; J <= S.NS; ++J) {
+        if (S.IFILE(J) > 0) {
+            for (int I = 1; I <= NAF; ++I) S.N(I, J) = F.FNAT(IUSE(I), S.IFILE(J));
+        } else if (ATMCMP(S, J) == RESTART) {
+            return RESTART;
+        }
+    }
+
+    // 10. Constant data.
+    for (int J = 1; J <= S.NS; ++J) {
+        if (S.IFILE(J) > 0) {
+            const int KF = S.IFILE(J);
+            S.DENS(J) = F.FDENS(KF);
+            S.HFORM(J) = F.FHFOR(KF);
+            S.WMOL(J) = F.FWMOL(KF);
+            S.ILOW(J) = F.FILOW(KF);
+            S.IHIGH(J) = F.FIHI(KF);
+        } else {
+            CONDAT(S, J);
+            S.ILOW(J) = 0;
+            S.IHIGH(J) = 0;
+        }
+    }
+
+    // 11. The same atom kinds as the last completed run (in any order)?  Then each
+    //     atom takes its last population.
+    if (S.LNA != S.NA) {
+        S.KSAME = 0;
+    } else {
+        S.KSAME = 1;
+        for (int I = 1; I <= S.NA; ++I) {
+            int IL = 1;
+            while (IL <= S.LNA && S.LANAME(IL) != S.ANAME(I)) ++IL;
+            if (IL > S.LNA) {
+                S.KSAME = 0;
+                break;
+            }
+            S.A(I) = S.LA(IL);
+        }
+    }
+    S.IERR = 0;
+    return GOON;
+}
+
+}  // namespace
+
+void SELSPC(STATE& S, const FILETAB& F)
+{
+    S.FT = &F;  // the species properties read the tables the species came from
+    while (SELTRY(S, F) == RESTART) {
+    }
+}
+
+void LSTPHS(const STATE& S, int UNIT)
+{
+    for (int M = 1; M <= S.NP; ++M) {
+        WRITE(UNIT, "(' Phase ',I2,' species:')", FLIST().i(M));
+        const int JF = engine::FIRSTJ(S, M);
+        WRITE(UNIT, "(8(2X,A8))", FLIST().as(&S.SNAME(JF), S.NSP(M)));
+    }
+}
+
+void LSTATM(const STATE& S, int UNIT)
+{
+    FLIST SYMS;
+    for (int I = 1; I <= S.NA; ++I) SYMS.a(S.ANAME(I));
+    WRITE(UNIT, "(/' Atomic compositions:'//10X,16(2X,A))", SYMS);
+    for (int J = 1; J <= S.NS; ++J) {
+        FLIST R;
+        R.a(S.SNAME(J));
+        for (int I = 1; I <= S.NA; ++I) R.i(S.N(I, J));
+        WRITE(UNIT, "(' ',A,16(I4))", R);
+    }
+}
+
+}  // namespace dialogue
