@@ -43,8 +43,11 @@ void EXPECT_ESTIMATE(const STATE& S, const char* WHAT)
             XS += S.X(J);
         }
         EXPECT_NEAR(S.PMOLS(M), SUM, 1e-14 * std::fabs(SUM)) << M;
-        if (S.PMOLS(M) != 0.0) EXPECT_NEAR(XS, 1.0, 1e-14) << M;
-        else EXPECT_EQ(XS, 0.0) << M;
+        if (S.PMOLS(M) != 0.0) {
+            EXPECT_NEAR(XS, 1.0, 1e-14) << M;
+        } else {
+            EXPECT_EQ(XS, 0.0) << M;
+        }
     }
     // The basis: one base species per independent atom, each with KB = 1, and
     // element potentials that reproduce the mol fraction of every base species
@@ -107,7 +110,7 @@ TEST(Initeq, RealSystems)
         // Every species can take part: nothing is forced to zero.
         EXPECT_EQ(COUNT(R.OUT, "Populations require exclusion of:"), 0) << Y->WHAT;
         for (int J = 1; J <= S.NS; ++J) EXPECT_NE(S.KB(J), 4) << Y->WHAT << " " << J;
-        if (Y == &RICH) EXPECT_GT(S.PMOLS(2), 0.0);  // graphite deposits
+        if (Y == &RICH) { EXPECT_GT(S.PMOLS(2), 0.0); }  // graphite deposits
         if (Y == &AIR6000) {
             // The electrons' conditioned population is 0: they come in through the
             // redistribution towards the target of their partner.
