@@ -52,6 +52,8 @@ void LOTHLP();
 void TABRUN(STATE& S, common::FNAME32& SAVNAM, int& KSAVE);
 // The version line and the request to send the monitor output after a failure.
 void FAILRQ();
+// The message of an engine failure code 1-4 (true); false for any other code.
+bool FAILMS(int IERR);
 
 // EQUIMIX's variant of the file open (installed as common::OPNFIL at start).
 void OPNFEQ(int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF);
