@@ -71,6 +71,31 @@ void MONSET(STATE& S)
     PRTON();
 }
 
+// FAILMS: the message for a failure code of the engine; false (nothing written)
+// for success and for any code without a message.
+bool FAILMS(int IERR)
+{
+    const int CON = common::IUCON;
+    switch (IERR) {
+    case 1:
+        WRITE(CON, "(/' The calculation FAILED because of a', ' singularity.  Try changing the setup.')");
+        return true;
+    case 2:
+        WRITE(CON, "(/' The calculation FAILED to converge.', '  This rare event deserves attention!')");
+        FAILRQ();
+        return true;
+    case 3:
+        WRITE(CON, "(/' You specified IMPOSSIBLE populations.', '  Try again.'/)");
+        return true;
+    case 4:
+        WRITE(CON, "(/' Important species must be present at populations', ' to rare for even EQUIMIX.'/ "
+                   "' Try changing the setup.')");
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 // The banner, the offer of the method explanation and the species data note.
@@ -117,27 +142,10 @@ void SINGLE(STATE& S)
     }
     MONSET(S);
 
-    // 4-5. The run, and its failure by code.
+    // 4-5. The run, and its failure by code (any other code is success).
     WRITE(CON, "(/' Working; PLEASE WAIT!')");
     engine::SPROP(S, 1);
-    switch (S.IERR) {
-    case 1:
-        WRITE(CON, "(/' The calculation FAILED because of a', ' singularity.  Try changing the setup.')");
-        return;
-    case 2:
-        WRITE(CON, "(/' The calculation FAILED to converge.', '  This rare event deserves attention!')");
-        FAILRQ();
-        return;
-    case 3:
-        WRITE(CON, "(/' You specified IMPOSSIBLE populations.', '  Try again.'/)");
-        return;
-    case 4:
-        WRITE(CON, "(/' Important species must be present at populations', ' to rare for even EQUIMIX.'/ "
-                   "' Try changing the setup.')");
-        return;
-    default:
-        break;
-    }
+    if (FAILMS(S.IERR)) return;
 
     // 6. The last run: its atoms and populations may be reused.
     S.LNA = S.NA;

@@ -159,3 +159,71 @@ TEST(Report, SoundSpeedLine)
 }
 
 }  // namespace
+
+namespace {
+
+// H (2) and O (1), species H2, O2, H2O: the state of the table's heading example.
+STATE HO3()
+{
+    STATE S{};
+    S.NA = 2;
+    S.ANAME(1).set("H");
+    S.ANAME(2).set("O");
+    S.A(1) = 2.0;
+    S.A(2) = 1.0;
+    S.NP = 1;
+    S.NS = 3;
+    S.NSP(1) = 3;
+    S.SNAME(1).set("H2");
+    S.SNAME(2).set("O2");
+    S.SNAME(3).set("H2O");
+    return S;
+}
+
+TEST(Table, HeadingLines)
+{
+    // Labels of 10 characters in quotes; lines 2 and 4 end with the opening quote of
+    // the group's next repetition.
+    const std::string WANT =
+        " \"EQUIMIX\"\n"
+        " \"Atoms: \"\"H  mols=\" 2.000E+00\";       \"\"O  mols=\" 1.000E+00\";       \"\"\n"
+        " \"       \"\"        \"\"        \"\"        \"\"        \"\"        \"\"        \"\"        \"\" mixture\"\"   mol  \"\"fraction\"\n"
+        " \"   T, K\"\"  P, atm\"\"m, g/mol\"\"V, m3/kg\"\" U, J/kg\"\" H, J/kg\"\"S, J/kgK\"\" c, m/s \"\"H2      \"\"O2      \"\"H2O     \"\"\n";
+    STATE S = HO3();
+    EXPECT_EQ(ON(S, dialogue::TABHED), WANT);
+    S.KFROZ = 1;  // frozen: the label line says so
+    const std::string FROZEN = ON(S, dialogue::TABHED);
+    EXPECT_NE(FROZEN.find("\n \"       \"\"        \"\"        \"\"        \"\"        \"\"        \"\"        \"\"        "
+                          "\"\" frozen \"\" mixture\"\"   mol  \"\"fraction\"\n"),
+              std::string::npos)
+        << FROZEN;
+}
+
+TEST(Table, Template)
+{
+    STATE S = HO3();
+    const std::string LINE =
+        " |T, K     |P, atm   |m, g/mol |V, m3/kg |U, J/kg  |H, J/kg  |S, J/kgK |c,m/s   ||H2       |O2       |H2O      |\n";
+    EXPECT_EQ(ON(S, dialogue::TABTPL), "\n Template for EQUIMIX data output:\n\n"
+                                       " The mixture mol fractions are given where names appear.\n\n" + LINE);
+    S.KFROZ = 1;
+    const std::string FROZEN = ON(S, dialogue::TABTPL);
+    EXPECT_EQ(FROZEN.substr(FROZEN.size() - LINE.size() - 52),
+              LINE + "\n These runs were made with frozen mol fractions.\n\n");
+}
+
+TEST(Table, FailureMessages)
+{
+    // Codes 1-4 have their messages (2 with the version line and the request); any
+    // other code is success and prints nothing.
+    std::string OUT;
+    bool F0 = true, F5 = true;
+    OUT = harness::CONRUN("", [&] { F0 = dialogue::FAILMS(0); F5 = dialogue::FAILMS(5); }).OUT;
+    EXPECT_FALSE(F0);
+    EXPECT_FALSE(F5);
+    EXPECT_EQ(OUT, "");
+    OUT = harness::CONRUN("", [] { for (int K = 1; K <= 4; ++K) EXPECT_TRUE(dialogue::FAILMS(K)); }).OUT;
+    EXPECT_TRUE(harness::MATCHES(OUT, "tests/run/fixtures/failms.out"));
+}
+
+}  // namespace
