@@ -204,12 +204,11 @@ TEST(Table, Template)
     STATE S = HO3();
     const std::string LINE =
         " |T, K     |P, atm   |m, g/mol |V, m3/kg |U, J/kg  |H, J/kg  |S, J/kgK |c,m/s   ||H2       |O2       |H2O      |\n";
-    EXPECT_EQ(ON(S, dialogue::TABTPL), "\n Template for EQUIMIX data output:\n\n"
-                                       " The mixture mol fractions are given where names appear.\n\n" + LINE);
+    const std::string HEAD = "\n Template for EQUIMIX data output:\n\n"
+                             " The mixture mol fractions are given where names appear.\n\n";
+    EXPECT_EQ(ON(S, dialogue::TABTPL), HEAD + LINE);
     S.KFROZ = 1;
-    const std::string FROZEN = ON(S, dialogue::TABTPL);
-    EXPECT_EQ(FROZEN.substr(FROZEN.size() - LINE.size() - 52),
-              LINE + "\n These runs were made with frozen mol fractions.\n\n");
+    EXPECT_EQ(ON(S, dialogue::TABTPL), HEAD + LINE + "\n These runs were made with frozen mol fractions.\n\n");
 }
 
 TEST(Table, FailureMessages)
