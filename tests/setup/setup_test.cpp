@@ -69,6 +69,8 @@ FILETAB COMB()
 
 FILETAB NOFILE() { return MAKEF("no data file", {}); }
 
+STATE MIXTURE();  // H2O, H2, O2 of a last run (below)
+
 // Run BODY on the answers of fixtures/NAME.in; the transcript must be NAME.out.
 template <class F>
 void RUNFIX(const std::string& NAME, F&& BODY, bool ENDS = false)
@@ -135,7 +137,10 @@ TEST(Selspc, SeparatorsAndContinuation)
     EXPECT_EQ(S.FT, &F);
 
     STATE T{};
-    RUNFIX("sel_star", [&] { dialogue::SELSPC(T, F); });
+    RUNFIX("sel_star", [&] {
+        dialogue::SELSPC(T, F);
+        dialogue::LSTPHS(T, common::IUCON);  // nine names: eight to a line
+    });
     EXPECT_EQ(NAMES(T), "H2O,OH,H2,O2,CO2,Na+,e-,Na,K+|C(gr),H2O(L)");
     EXPECT_EQ(ATOMS(T), "H,O,C,Na,e-,K");
 }
@@ -249,6 +254,42 @@ TEST(Selspc, EndOfInputInAContinuation)
     FILETAB F = COMB();
     STATE S{};
     RUNFIX("sel_eof", [&] { dialogue::SELSPC(S, F); }, true);
+}
+
+// Every read of these dialogues ends at the end of input instead of asking again.
+TEST(Setup, EndOfInputAtEveryKindOfRead)
+{
+    FILETAB F = COMB();
+    struct CASE { const char* WHAT; const char* IN; int ROUTINE; };  // 1 SELSPC 2 GETPOP
+    const CASE CASES[] = {                                             // 3 GETRCT 4 GETFRZ 5 RUNMOD
+        {"g/c/e", "Xx\n\nq\n", 1},
+        {"composition", "Xx\n\ng\n2 H\n", 1},
+        {"molal mass", "Xx\n\ng\n1H\n-1\n", 1},
+        {"enthalpy of formation", "Xx\n\ng\n1H\n1\nx\n", 1},
+        {"density", "Xx\n\nc\n1H\n1\n1\n0\n", 1},
+        {"populations", "1,0\n", 2},
+        {"reactant names", "H2,\n\n", 3},
+        {"reactant mols", "H2,O2\n-1\n", 3},
+        {"frozen mols", "0,0,0\n", 4},
+        {"frozen question", "1,1,0\n", 4},
+        {"option", "99\n", 5},
+        {"T", "1\n100\n", 5},
+        {"matrix count", "10\n41\n", 5},
+        {"matrix values", "10\n2\n1\n", 5},
+    };
+    for (const CASE& C : CASES) {
+        STATE S = C.ROUTINE >= 2 ? MIXTURE() : STATE{};
+        const harness::CONRES R = harness::CONRUN(C.IN, [&] {
+            switch (C.ROUTINE) {
+            case 1: dialogue::SELSPC(S, F); break;
+            case 2: dialogue::GETPOP(S); break;
+            case 3: dialogue::GETRCT(S, F); break;
+            case 4: dialogue::GETFRZ(S); break;
+            case 5: dialogue::RUNMOD(S); break;
+            }
+        });
+        EXPECT_TRUE(R.ENDED) << C.WHAT;
+    }
 }
 
 // ---------------------------------------------------------------- populations
