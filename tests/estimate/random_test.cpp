@@ -1,0 +1,68 @@
+// Property test of the initial estimate over many small random systems: whatever
+// path the driver takes (exclusions, fresh bases, reordering, replacing,
+// redistributions), a successful estimate meets the population of every
+// independent atom, has no negative mols, and hands over only the codes 0, 1, 4, 5.
+// Only independent atoms: an atom that stage 1 of SIMP1 leaves with its artificial
+// species basic at zero through a degenerate tie is taken as dependent even when
+// its balance does not follow from the others, and is then not enforced.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "est.h"
+#include "solver/engine/engine.h"
+
+using engine::STATE;
+
+TEST(InitEqRandom, IndependentPopulationsAreMet)
+{
+    std::mt19937 R(7);
+    int DONE = 0;
+    for (int CASE = 0; CASE < 6000; ++CASE) {
+        STATE S{};
+        S.NA = 1 + R() % 4;
+        S.NP = 1 + R() % 3;
+        S.NS = 0;
+        for (int M = 1; M <= S.NP; ++M) { S.NSP(M) = 1 + R() % 4; S.NS += S.NSP(M); }
+        int J = 0;
+        for (int M = 1; M <= S.NP; ++M)
+            for (int K = 0; K < S.NSP(M); ++K) {
+                ++J;
+                S.MPH(J) = M;
+                S.SNAME(J).set("S" + std::to_string(J));
+            }
+        for (int I = 1; I <= S.NA; ++I) S.ANAME(I).set(std::string(1, (char)('A' + I - 1)));
+        for (J = 1; J <= S.NS; ++J) {
+            for (int I = 1; I <= S.NA; ++I) S.N(I, J) = (R() % 3 == 0) ? (int)(R() % 3) : 0;
+            S.G(J) = -((int)(R() % 400)) / 10.0;
+        }
+        // Populations that some non-negative distribution meets.
+        for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
+        for (J = 1; J <= S.NS; ++J) {
+            if (R() % 2) {
+                const double M = (1 + R() % 9) / 4.0;
+                for (int I = 1; I <= S.NA; ++I) S.A(I) += S.N(I, J) * M;
+            }
+        }
+        bool EMPTY = false;
+        for (int I = 1; I <= S.NA; ++I) if (S.A(I) == 0.0) EMPTY = true;
+        if (EMPTY) continue;
+        engine::INITEQ(S);
+        ASSERT_TRUE(S.IERR == 0 || S.IERR == 1) << CASE << " " << S.IERR;
+        if (S.IERR != 0) continue;
+        ++DONE;
+        for (int K = 1; K <= S.NB; ++K) EXPECT_LT(est::POPERR(S, S.IB(K)), 1e-10) << CASE;
+        for (J = 1; J <= S.NS; ++J) {
+            EXPECT_GE(S.MOLS(J), 0.0) << CASE;
+            const int KB = S.KB(J);
+            EXPECT_TRUE(KB == 0 || KB == 1 || KB == 4 || KB == 5) << CASE;
+            if (KB == 4) { EXPECT_EQ(S.MOLS(J), 0.0) << CASE; }
+        }
+        for (int K = 1; K <= S.NB; ++K) EXPECT_EQ(S.KB(S.JB(K)), 1) << CASE;
+        // (The mol fractions of a phase need not sum to 1 here: a redistribution
+        // check that finds nothing changed leaves the targets in X.)
+    }
+    EXPECT_GT(DONE, 1000);
+}
