@@ -21,8 +21,11 @@ namespace spfuzz {
 // Once per process: work in a fresh directory, so that the names used are ours.
 inline void INIT()
 {
-    char T[] = "/tmp/spfuzz-XXXXXX";
-    if (!::mkdtemp(T) || ::chdir(T) != 0) std::abort();
+    // In memory where the host has it: the inputs are written and read as files.
+    char SHM[] = "/dev/shm/spfuzz-XXXXXX", TMP[] = "/tmp/spfuzz-XXXXXX";
+    char* T = ::mkdtemp(SHM);
+    if (!T) T = ::mkdtemp(TMP);
+    if (!T || ::chdir(T) != 0) std::abort();
 }
 
 inline void PUT(const char* NAME, const uint8_t* DATA, size_t SIZE)
