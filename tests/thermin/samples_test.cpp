@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "common/dialog.h"
+#include "solver/dialogue/dialogue.h"
 #include "tests/thermin/th.h"
 
 using namespace thtest;
@@ -56,6 +58,26 @@ TEST(Samples, EveryFileLoadsInBothReadersAndForms)
                 }
                 EXPECT_LE(ATOMS.size(), 8u) << F << ": the solver's atom types";
             }
+}
+
+TEST(Samples, EquimixLoadsEveryFile)
+{
+    // The solver's own loading dialogue, given the file's name: all species are
+    // taken (no refusal, which would ask again and meet the end of the answers).
+    for (const SAMPLE& S : SETS)
+        for (const char* EXT : {".DAT", ".FRD"}) {
+            const std::string F = std::string(S.NAME) + EXT;
+            harness::SCRATCH D({{"data/" + F}});
+            harness::INDIR W(D.DIR);
+            common::OPNFIL = dialogue::OPNFEQ;
+            common::RESETHINTS();
+            thermo::FILETAB T;
+            const harness::CONRES C = harness::CONRUN(F + "\n", [&] { dialogue::GETSPF(T); });
+            EXPECT_FALSE(C.ENDED) << F << "\n" << C.OUT;
+            EXPECT_EQ(T.FNS, (int)S.SPECIES.size()) << F;
+            EXPECT_EQ(T.KSPUNF, std::string(EXT) == ".FRD" ? 1 : 0) << F;
+            for (int K = 1; K <= T.FNS; ++K) EXPECT_EQ(T.FSNAME(K).trimmed(), S.SPECIES[K - 1]) << F;
+        }
 }
 
 TEST(Samples, BothFormsHoldTheSameRecords)
