@@ -144,6 +144,16 @@ TEST(Cli, MalformedLinesAreNamedByTheirNumber)
         EXPECT_NE(R.ERR.find(std::string(FIX) + ":10: the file ends inside an entry"), std::string::npos)
             << R.ERR;
     }
+    // A densities table: a density that is not a number, or not positive.
+    for (const char* BAD : {"H2O(L)\tabc\n", "H2O(L)\t-1\n", "H2O(L) 1.0 2.0\n"}) {
+        harness::SCRATCH D;
+        D.put("d.tsv", std::string("# name density\n") + BAD);
+        harness::INDIR W(D.DIR);
+        const THRES R = THRUN({"-i", FIXPATH("small.inp"), "-d", "d.tsv", "X.DAT", "H2O(L)"});
+        EXPECT_EQ(R.STATUS, 1);
+        EXPECT_NE(R.ERR.find("d.tsv:2: unreadable line"), std::string::npos) << R.ERR;
+        EXPECT_FALSE(D.exists("X.DAT"));
+    }
     // Neither form.
     harness::SCRATCH D;
     D.put("odd.txt", "hello\n");
