@@ -172,3 +172,26 @@ TEST(Simp2, EveryTargetPhaseEmptyMakesNoSecondRun)
     EXPECT_NE(S.KB(2), 3);
     EXPECT_NE(S.KB(3), 3);
 }
+
+TEST(Simp2, ErrorCorrectionSkipsASingularRow)
+{
+    // S6's target is 7e-17, so B and the conditioned columns carry terms of that
+    // size.  After the first exchange the artificial variable of row 1 would turn
+    // to -3e-16 and is held at 0, which leaves row 2 with a relative residual of
+    // 1: the correction drops row 1 first (the smallest residual), finds the
+    // remaining rows singular, and then succeeds without row 3.
+    STATE S{};
+    BUILD(S, {{"A", 2.25}, {"B", 0.5}, {"C", 4.5}},
+          {{"S1", 1, {{"C", 2}}, -7.7}, {"S2", 1, {{"A", 1}, {"C", 2}}, 0.0},
+           {"S3", 1, {{"B", 2}, {"C", 1}}, -10.7}, {"S4", 2, {{"B", 1}}, -12.9},
+           {"S5", 2, {{"A", 1}, {"C", 2}}, -34.7}, {"S6", 2, {{"A", 2}}, -17.2}});
+    S.MONLEV = 3;
+    harness::CONRES R = harness::CONRUN("", [&] { engine::INITEQ(S); });
+    ASSERT_EQ(S.IERR, 0);
+    EXPECT_NE(R.OUT.find(" Error check; K =   2  SUM =  0.1000E+01\n"
+                         " Error check; K =   3  SUM =  0.1974E-15\n"
+                         " Attempting error correction: KE =  1\n"
+                         " Attempting error correction: KE =  3\n"), std::string::npos) << R.OUT;
+    EXPECT_EQ(COUNT(R.OUT, "Error correction failed."), 0);
+    for (int I = 1; I <= S.NA; ++I) EXPECT_LT(est::POPERR(S, I), 1e-10) << I;
+}
