@@ -11,6 +11,7 @@
 #include "solver/engine/avsing.h"
 #include "solver/thermo/spprop.h"
 #include "tests/iteration/fixture.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -385,6 +386,119 @@ TEST(Eprop, FailedEstimateIsPassedOn)
     R.EPROP(1, 1500.0, 1.0);
     EXPECT_EQ(R.S.IERR, 3);
     EXPECT_EQ(R.H, 123.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Equil, AppearingPhaseEntersThroughThePhaseMolStep)
+{
+    // The reverse of the vanishing case: from 960 K, without graphite, down to
+    // 920 K, where graphite must appear.  Its Z exceeds 1 from the first pass: the
+    // absent phase takes part in the full Newton step, which brings it into being
+    // (a gain within 0.3 of the largest phase; this step makes no new basis).
+    const PEERCASE& C = PEER("VAN", 920.0, 1.0);
+    RUN R(C.PR);
+    R.EPROP(1, 960.0, 1.0);
+    ASSERT_EQ(R.S.IERR, 0);
+    ASSERT_EQ(R.S.PMOLS(2), 0.0);
+    std::string MON = MONITOR(R.S, 3, [&] { R.EPROP(2, 920.0, 1.0); });
+    ASSERT_EQ(R.S.IERR, 0);
+    EXPECT_EQ(MON.find(" Initialization:"), std::string::npos);
+    EXPECT_NE(MON.find("   phase  2 mols = 0.00000000E+00;  mol fraction sum Z =  2.1"),
+              std::string::npos);
+    EXPECT_NE(MON.find(" Element potentials and phase mols adjusted by Newton-Raphson"),
+              std::string::npos);
+    EXPECT_EQ(MON.find(" Rebasing:"), std::string::npos);
+    EXPECT_GT(R.S.PMOLS(2), 0.0);
+    EXPECT_LT(POPERR(R.S), 1e-8);
+    EXPECT_LT(PHSUMERR(R.S), 1e-8);
+    for (int J = 1; J <= R.S.NS; ++J) {
+        const double XR = C.X.at(R.S.SNAME(J).trimmed());
+        if (XR > 1e-6) {
+            EXPECT_NEAR(R.S.XMIX(J) / XR, 1.0, 5e-4) << R.S.SNAME(J).trimmed();
+        }
+    }
+}
+
+TEST(Equil, NoMolsAnywhereIsABreakdown)
+{
+    // Every phase empty: W has no curvature along the descent direction.
+    const PEERCASE& C = PEER("H2O2", 3000.0, 1.0);
+    RUN R(C.PR);
+    R.EPROP(1, C.T, C.PATM);
+    ASSERT_EQ(R.S.IERR, 0);
+    R.S.PMOLS(1) = 0.0;
+    const engine::STATE BEFORE = R.S;
+    std::string MON = MONITOR(R.S, 3, [&] { engine::EQUIL(R.S); });
+    EXPECT_EQ(R.S.IERR, 1);
+    EXPECT_EQ(R.S.NPASS, 1);
+    EXPECT_NE(MON.find("\n QHSOB2 = 0\n"), std::string::npos);
+    EXPECT_EQ(MON.find("Final distribution"), std::string::npos);
+    // The failing pass leaves MOLS as they were (not in final-distribution form).
+    for (int J = 1; J <= R.S.NS; ++J) EXPECT_EQ(R.S.MOLS(J), BEFORE.MOLS(J));
+}
+
+TEST(Equil, MonitorOfAShortIteration)
+{
+    // The whole monitor at level 4 of a restart a little away from the solution:
+    // every line of the pass evaluation, the steps and the final distribution.
+    const PEERCASE& C = PEER("H2O2", 3000.0, 1.0);
+    RUN R(C.PR);
+    R.EPROP(1, C.T, C.PATM);
+    ASSERT_EQ(R.S.IERR, 0);
+    R.S.LAMDA(1) += 0.01;
+    R.S.PMOLS(1) *= 1.01;
+    std::string MON = MONITOR(R.S, 4, [&] { engine::EQUIL(R.S); });
+    EXPECT_EQ(R.S.IERR, 0);
+    EXPECT_TRUE(harness::MATCHES(MON, "tests/iteration/fixtures/monitor4.out"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Equil, IterationFromAnotherTemperatureReachesTheSameState)
+{
+    // EPROP MODE 3 iterates from the state left at T0, with no new estimate.  A
+    // condensed phase that must appear comes in through the phase-mol step and a
+    // new basis; the state is the one a fresh estimate gives.
+    struct TCASE { const char* TAG; double T0, T; };
+    const TCASE CASES[] = {
+        {"VAN", 960.0, 900.0},   // graphite appears
+        {"VAN", 1500.0, 900.0},  // ... from far away
+        {"WAT", 360.0, 330.0},   // water condenses
+        {"VAN", 1500.0, 1000.0}, // nothing appears, from far away
+    };
+    for (const TCASE& TC : CASES) {
+        SCOPED_TRACE(std::string(TC.TAG) + " from " + std::to_string(TC.T0) + " K");
+        const PEERCASE& C = PEER(TC.TAG, TC.T, 1.0);
+        RUN F(C.PR);
+        F.EPROP(1, TC.T, 1.0);
+        ASSERT_EQ(F.S.IERR, 0);
+        RUN R(C.PR);
+        R.EPROP(1, TC.T0, 1.0);
+        ASSERT_EQ(R.S.IERR, 0);
+        ASSERT_EQ(R.S.PMOLS(2), 0.0);
+        std::string MON = MONITOR(R.S, 3, [&] { R.EPROP(3, TC.T, 1.0); });
+        ASSERT_EQ(R.S.IERR, 0);
+        EXPECT_EQ(MON.find(" Initialization:"), std::string::npos);
+        const bool APPEARS = F.S.PMOLS(2) > 0.0;
+        if (APPEARS && TC.T0 == 960.0) {
+            EXPECT_NE(MON.find(" Phase mols adjusted by steepest ascent in W*"), std::string::npos);
+            EXPECT_NE(MON.find(" Rebasing:"), std::string::npos);
+        }
+        EXPECT_EQ(R.S.PMOLS(2) > 0.0, APPEARS);
+        EXPECT_NEAR(R.S.PMOLS(2), F.S.PMOLS(2), 1e-7 * F.S.PMOLS(1));
+        EXPECT_LT(POPERR(R.S), 1e-8);
+        EXPECT_LT(PHSUMERR(R.S), 1e-8);
+        for (int J = 1; J <= R.S.NS; ++J)
+            if (F.S.XMIX(J) > 1e-6) {
+                EXPECT_NEAR(R.S.XMIX(J) / F.S.XMIX(J), 1.0, 1e-6) << R.S.SNAME(J).trimmed();
+            }
+        EXPECT_NEAR(R.H, F.H, 1e-7 * std::fabs(F.H) + 1e-3);
+    }
 }
 
 }  // namespace
