@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,13 +199,12 @@ TEST(Sprop, DerivativesReusedAfterSmallStepsAndStepsLimited)
     std::vector<PASSREC> PASSES;
     std::istringstream IN(OUT);
     std::string L;
-    const std::regex PASS(R"( SPROP pass +(\d+) +T,P= *(\S+) +(\S+))");
-    std::smatch M;
     double LASTDT = engine::HUGE;
     while (std::getline(IN, L)) {
-        if (std::regex_search(L, M, PASS)) {
+        if (L.rfind(" SPROP pass", 0) == 0) {
             PASSREC R;
-            R.TI = std::stod(M[2]);
+            std::istringstream V(L.substr(L.find("T,P=") + 4));
+            V >> R.TI;
             R.PREVDT = LASTDT;
             PASSES.push_back(R);
         } else if (PASSES.empty()) {
