@@ -179,6 +179,39 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
             S.IERR = 0;
             return;
         }
+        // 16.0 An artificial species left basic at zero mols marks a dependent atom
+        //      only if no species can take its place.  After a tie in the ratio
+        //      test it may stay basic although real species still span its atom
+        //      (AC entering at A = C leaves A's artificial at zero, with C still
+        //      free): such an atom is not dependent, and treating it as one would
+        //      let the later steps lose its population.  A species whose direction
+        //      has a non-zero component at that position is exchanged in at zero
+        //      mols (a degenerate exchange: no mols change).
+        bool HELD = false;  // some artificial species still holds mols?
+        for (int K = 1; K <= NBX; ++K)
+            if (ART(JBX(K)) && S.MOLS(JBX(K)) != 0.0) HELD = true;
+        for (int K = 1; K <= NBX && !HELD; ++K) {
+            if (!ART(JBX(K))) continue;
+            for (int J = 1; J <= NS; ++J) {
+                if (KBX(J) != 0) continue;  // basic or barred
+                for (int KK = 1; KK <= NBX; ++KK) {
+                    S.AMAT(KK, MAXM + 1) = -NCOL(KK, J);
+                    for (int M = 1; M <= NBX; ++M) S.AMAT(KK, M) = NCOL(KK, JBX(M));
+                }
+                LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NBX, S.IERR);
+                if (S.IERR != 0) return;
+                double VMAX = 0.0;
+                for (int KK = 1; KK <= NBX; ++KK)
+                    VMAX = std::fmax(VMAX, std::fabs(S.AMAT(KK, MAXM + 1)));
+                if (std::fabs(S.AMAT(K, MAXM + 1)) > VMAX * SMALL) {
+                    KBX(JBX(K)) = 0;
+                    S.MOLS(J) = 0.0;
+                    KBX(J) = 1;
+                    JBX(K) = J;
+                    break;
+                }
+            }
+        }
         // 16.1 End of stage 1: keep the real base species; an artificial one that
         //      still holds mols means the populations cannot be met.
         int KP = 0;

@@ -125,24 +125,25 @@ TEST(Initeq, ExclusionOfSpeciesThePopulationsForceToZero)
 {
     // CO, CO2 and O2 with C:O = 1:1: only CO can carry the populations.  The first
     // basis takes CO2 at zero conditioned population, with no partner in its row:
-    // CO2 is excluded and the simplex runs again, now with CO alone as base species
-    // and C dependent.  O2 is not a base species and stays an ordinary one.
+    // CO2 is excluded.  The next takes O2 likewise: excluded too.  With CO alone
+    // C's balance follows from O's, and CO is the whole estimate.
     STATE S{};
     MAKE(S, {"CO", 2000.0, 1.0, {{"C", 1.0}, {"O", 1.0}}, {{"CO", 1}, {"CO2", 1}, {"O2", 1}}});
     S.MONLEV = 2;
     harness::CONRES R = harness::CONRUN("", [&] { engine::INITEQ(S); });
     ASSERT_EQ(S.IERR, 0) << R.OUT;
     EXPECT_ESTIMATE(S, "CO");
-    EXPECT_EQ(S.KB(2), 4);
-    EXPECT_EQ(S.KB(3), 0);
     EXPECT_EQ(S.KB(1), 1);
+    EXPECT_EQ(S.KB(2), 4);
+    EXPECT_EQ(S.KB(3), 4);
     EXPECT_EQ(S.NB, 1);
     EXPECT_EQ(S.IB(1), 2);
+    EXPECT_EQ(S.IB(2), 1);
     EXPECT_EQ(S.MOLS(1), 1.0);
     EXPECT_EQ(S.X(1), 1.0);
-    EXPECT_EQ(COUNT(R.OUT, "\n Populations require exclusion of:\n     CO2     \n"), 1) << R.OUT;
-    EXPECT_EQ(COUNT(R.OUT, "Populations require exclusion of:"), 1);
-
+    EXPECT_EQ(COUNT(R.OUT, "\n Populations require exclusion of:\n     CO2     \n\n"), 1) << R.OUT;
+    EXPECT_EQ(COUNT(R.OUT, "\n Populations require exclusion of:\n     CO2     \n     O2      \n\n"), 1);
+    EXPECT_EQ(COUNT(R.OUT, "Populations require exclusion of:"), 2);
 }
 
 TEST(Initeq, OneSpeciesAloneInItsPhase)

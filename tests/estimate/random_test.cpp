@@ -1,10 +1,10 @@
 // Property test of the initial estimate over many small random systems: whatever
 // path the driver takes (exclusions, fresh bases, reordering, replacing,
-// redistributions), a successful estimate meets the population of every
-// independent atom, has no negative mols, and hands over only the codes 0, 1, 4, 5.
-// Only independent atoms: an atom that stage 1 of SIMP1 leaves with its artificial
-// species basic at zero through a degenerate tie is taken as dependent even when
-// its balance does not follow from the others, and is then not enforced.
+// redistributions), a successful estimate meets the population of every atom,
+// independent or dependent, has no negative mols, and hands over only the codes
+// 0, 1, 4, 5.  Degenerate systems abound here (populations that one species
+// matches exactly, species sharing compositions): they are where a dependent atom
+// wrongly detected would lose its population (issue 6).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +16,7 @@
 
 using engine::STATE;
 
-TEST(InitEqRandom, IndependentPopulationsAreMet)
+TEST(InitEqRandom, EveryPopulationIsMet)
 {
     std::mt19937 R(7);
     int DONE = 0;
@@ -53,7 +53,7 @@ TEST(InitEqRandom, IndependentPopulationsAreMet)
         ASSERT_TRUE(S.IERR == 0 || S.IERR == 1) << CASE << " " << S.IERR;
         if (S.IERR != 0) continue;
         ++DONE;
-        for (int K = 1; K <= S.NB; ++K) EXPECT_LT(est::POPERR(S, S.IB(K)), 1e-10) << CASE;
+        for (int I = 1; I <= S.NA; ++I) EXPECT_LT(est::POPERR(S, I), 1e-10) << CASE << " atom " << I;
         for (J = 1; J <= S.NS; ++J) {
             EXPECT_GE(S.MOLS(J), 0.0) << CASE;
             const int KB = S.KB(J);

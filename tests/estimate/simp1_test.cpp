@@ -169,6 +169,28 @@ TEST(Simp1, DependentAtomMovesBehind)
     EXPECT_MULTIPLIERS(S, 0.0);
 }
 
+TEST(Simp1, ArtificialAtZeroAfterATieIsNotADependentAtom)
+{
+    // Fault mended (issue 6): AC enters first and empties both artificial species
+    // at once; the tie leaves A's artificial basic at zero mols although C, still
+    // free, spans the atoms independently of AC.  Taking A as dependent let stage
+    // 2 exchange AC for the cheaper C and return 2 mol C, losing A's population.
+    // A is exchanged out at zero mols instead: both atoms stay independent.
+    STATE S{};
+    BUILD(S, {{"A", 2.0}, {"C", 2.0}},
+          {{"AC", 1, {{"A", 1}, {"C", 1}}, -27.6}, {"C", 1, {{"C", 1}}, -37.9}});
+    RUN1(S);
+    ASSERT_EQ(S.IERR, 0);
+    EXPECT_EQ(S.NB, 2);
+    EXPECT_EQ(S.MOLS(1), 2.0);
+    EXPECT_EQ(S.MOLS(2), 0.0);
+    EXPECT_EQ(S.KB(1), 1);
+    EXPECT_EQ(S.KB(2), 1);
+    EXPECT_EQ(S.KB(S.NS + 1), 0);
+    EXPECT_BALANCED(S);
+    EXPECT_MULTIPLIERS(S, 0.0);
+}
+
 TEST(Simp1, CostChoiceOneWithEveryPhaseEmpty)
 {
     // No phase holds mols: PMIN stays HUGE and every cost is G - ln(1e300).
