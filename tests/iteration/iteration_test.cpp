@@ -502,3 +502,36 @@ TEST(Equil, IterationFromAnotherTemperatureReachesTheSameState)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Equil, AvsingKeepsTheSolveForAnEmptyPhaseRegular)
+{
+    // H2 gas, graphite absent, no carbon: the row of C in QC has no term at all
+    // (carbon is only in the empty phase), so the solve for E of the phase-mol
+    // step would be singular.  AVSING puts the atoms of graphite in that row for
+    // each of the two phases' solves, and the step goes on to a new basis.
+    RUN R(PROBLEM{{{"H", 2.0}, {"C", 0.0}}, {{"H2"}, {"C(gr)"}}});
+    engine::STATE& S = R.S;
+    thermo::SPPROP(S, 1000.0, 101325.0);
+    S.NB = 2;
+    S.IB(1) = 1; S.IB(2) = 2;
+    S.JB(1) = 1; S.JB(2) = 2;
+    S.KB(1) = 1; S.KB(2) = 1;
+    S.C(1, 1) = 0.5; S.C(2, 2) = 1.0;
+    S.PC(1) = 1.0; S.PC(2) = 0.0;
+    S.PMOLS(1) = 1.0;
+    S.PMOLS(2) = 0.0;
+    S.LAMDA(1) = S.G(1) / 2;    // H2 at X = 1: the populations are met
+    S.LAMDA(2) = S.G(2) + 0.5;  // graphite's Z = e^0.5: it wants to appear
+    std::string MON = MONITOR(S, 3, [&] { engine::EQUIL(S); });
+    const size_t P2 = MON.find(" EQUIL pass   2;");
+    ASSERT_NE(P2, std::string::npos);
+    const std::string PASS1 = MON.substr(0, P2);
+    EXPECT_EQ(COUNT(PASS1, " Avoiding singularity for base C(gr)   \n"), 2);
+    EXPECT_EQ(PASS1.find("matrix for E is singular"), std::string::npos);
+    EXPECT_NE(PASS1.find(" Rebasing:"), std::string::npos);
+    EXPECT_NE(PASS1.find(" Phase mols adjusted by steepest ascent in W*"), std::string::npos);
+}
+
+}  // namespace
