@@ -35,6 +35,11 @@ const std::vector<TCASE> CASES = {
     {"fail2_converge", {"data/HYDOX.DAT"}, {}},
     {"fail3_impossible", {"data/HYDOX.DAT"}, {}},
     {"fail4_rare", {"data/IONAIR.DAT"}, {}},
+    // A failed run (here no convergence at an enthalpy no state has) leaves the last
+    // run as it was: the "same as last run" and "frozen composition of the last run"
+    // options are still offered.  An empty answer to the a/r question gives the atom
+    // populations dialogue.
+    {"failed_keeps_last", {"data/HYDOX.DAT"}, {}},
     // Change options 5, -1 and a typing error show the setup again; 0 goes on to the
     // run mode (whose 0 comes back); 4 stops without the good-bye.
     {"change_options", {"data/HYDOX.DAT"}, {}},
