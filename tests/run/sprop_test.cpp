@@ -173,65 +173,112 @@ TEST(Sprop, GivenTandPMakesOneEvaluation)
     EXPECT_EQ(S.P, 101325.0);
 }
 
-TEST(Sprop, DerivativesReusedAfterSmallStepsAndStepsLimited)
+// One pass of the level-1 monitor: the iterate, the step that led to it, whether
+// derivatives were evaluated, whether the step was cut, and the step taken.
+struct PASSREC {
+    double TI = 0.0, PI = 0.0, PREVDT = 0.0, PREVDP = 0.0, DT = 0.0, DP = 0.0;
+    bool DERT = false, DERP = false, LARGET = false, LARGEP = false;
+};
+
+std::vector<PASSREC> PASSES(const std::string& OUT)
 {
-    // The level-1 monitor of a (P,H) flame from a far estimate: T-derivatives are
-    // evaluated after every pass whose previous step exceeded 5 K (and at the first),
-    // and only then; a step over 20 % of T is cut to exactly 20 %.
-    STATE S;
-    thermo::FILETAB F;
-    MIXTURE(S, F, "CH4AIR");
-    const auto HP = peer::REF("HP");
-    S.MODEI = 5;
-    S.P = 101325.0;
-    S.H = std::stod(HP[0][4]);
-    S.T = 800.0;
-    S.MONLEV = 1;
-    S.MONOUT = common::IUCON;
-    const std::string OUT = harness::CONRUN("", [&] { engine::SPROP(S, 1); }).OUT;
-    ASSERT_EQ(S.IERR, 0);
-    // Per pass: was the previous step over 5 K, and were derivatives evaluated?
-    struct PASSREC {
-        double TI = 0.0, PREVDT = 0.0;
-        bool DERIV = false, LARGE = false;
-        double DT = 0.0;
-    };
-    std::vector<PASSREC> PASSES;
+    std::vector<PASSREC> R;
     std::istringstream IN(OUT);
     std::string L;
-    double LASTDT = engine::HUGE;
+    double DT = engine::HUGE, DP = engine::HUGE;
     while (std::getline(IN, L)) {
         if (L.rfind(" SPROP pass", 0) == 0) {
-            PASSREC R;
+            PASSREC P;
             std::istringstream V(L.substr(L.find("T,P=") + 4));
-            V >> R.TI;
-            R.PREVDT = LASTDT;
-            PASSES.push_back(R);
-        } else if (PASSES.empty()) {
+            V >> P.TI >> P.PI;
+            P.PREVDT = DT;
+            P.PREVDP = DP;
+            R.push_back(P);
+        } else if (R.empty()) {
             continue;
         } else if (L.rfind(" dV/dT", 0) == 0) {
-            PASSES.back().DERIV = true;
+            R.back().DERT = true;
+        } else if (L.rfind(" dV/dP", 0) == 0) {
+            R.back().DERP = true;
         } else if (L.rfind(" Large dT", 0) == 0) {
-            PASSES.back().LARGE = true;
+            R.back().LARGET = true;
+        } else if (L.rfind(" Large dP", 0) == 0) {
+            R.back().LARGEP = true;
         } else if (L.rfind(" dT,dP =", 0) == 0) {
             std::istringstream V(L.substr(8));
-            V >> LASTDT;
-            PASSES.back().DT = LASTDT;
+            V >> DT >> DP;
+            R.back().DT = DT;
+            R.back().DP = DP;
         }
     }
-    ASSERT_EQ((int)PASSES.size(), S.NTPIT + 1) << OUT;
-    bool SAWLARGE = false, SAWREUSE = false;
-    for (size_t K = 0; K + 1 < PASSES.size(); ++K) {  // the last pass converged
-        const PASSREC& R = PASSES[K];
-        EXPECT_EQ(R.DERIV, std::fabs(R.PREVDT) > 5.0) << "pass " << K << " after a step of " << R.PREVDT;
-        if (R.LARGE) EXPECT_NEAR(std::fabs(R.DT), 0.2 * R.TI, 1e-6 * R.TI) << "pass " << K;
-        else EXPECT_LE(std::fabs(R.DT), (double)0.2f * R.TI * (1 + 1e-7)) << "pass " << K;
-        SAWLARGE = SAWLARGE || R.LARGE;
-        SAWREUSE = SAWREUSE || !R.DERIV;
+    return R;
+}
+
+TEST(Sprop, DerivativesReusedAfterSmallStepsAndStepsLimited)
+{
+    // The level-1 monitor of runs from far estimates: T-derivatives are evaluated
+    // after a step of more than 5 K (and at the first pass) and only then,
+    // P-derivatives after a change of more than 1 % of the current P; a step over
+    // 20 % of T (or of P) is scaled so that it is exactly 20 %.
+    struct RCASE {
+        const char* MIX;
+        int MODEI;
+        double T, P;  // estimates
+    };
+    const RCASE RUNS[] = {{"CH4AIR", 5, 800.0, 101325.0}, {"H2AIR", 7, 1200.0, 101325.0},
+                          {"CH4AIR", 2, 1500.0, 20 * 101325.0}};
+    const auto TP = peer::REF("TP");
+    bool ANYREUSE = false;  // some pass kept its derivatives
+    for (const RCASE& C : RUNS) {
+        SCOPED_TRACE(std::string(C.MIX) + " " + std::to_string(C.MODEI));
+        STATE S;
+        thermo::FILETAB F;
+        MIXTURE(S, F, C.MIX);
+        S.MODEI = C.MODEI;
+        S.T = C.T;
+        S.P = C.P;
+        if (C.MODEI == 5) S.H = std::stod(peer::REF("HP")[0][4]);
+        if (C.MODEI == 7) S.V = std::stod(TP[2][6]), S.U = std::stod(TP[2][7]);
+        if (C.MODEI == 2) S.T = std::stod(TP[0][2]), S.V = std::stod(TP[0][6]);
+        S.MONLEV = 1;
+        S.MONOUT = common::IUCON;
+        const std::string OUT = harness::CONRUN("", [&] { engine::SPROP(S, 1); }).OUT;
+        ASSERT_EQ(S.IERR, 0);
+        const std::vector<PASSREC> R = PASSES(OUT);
+        ASSERT_EQ((int)R.size(), S.NTPIT + 1) << OUT;
+        const bool TVARY = C.MODEI >= 4, PVARY = C.MODEI != 4 && C.MODEI != 5 && C.MODEI != 6;
+        bool SAWLARGE = false, SAWREUSE = false;
+        for (size_t K = 0; K + 1 < R.size(); ++K) {  // the last pass converged
+            const PASSREC& P = R[K];
+            if (TVARY) {
+                EXPECT_EQ(P.DERT, std::fabs(P.PREVDT) > 5.0) << "pass " << K << " after dT " << P.PREVDT;
+            } else {
+                EXPECT_FALSE(P.DERT);
+            }
+            const double PLIM = (double)0.01f * P.PI;
+            if (PVARY && std::fabs(std::fabs(P.PREVDP) - PLIM) > 1e-6 * PLIM) {
+                EXPECT_EQ(P.DERP, std::fabs(P.PREVDP) > PLIM) << "pass " << K << " after dP " << P.PREVDP;
+            }
+            if (!PVARY) {
+                EXPECT_FALSE(P.DERP);
+            }
+            // A cut step is 20 % of the variable that was cut; no step exceeds 20 %.
+            if (P.LARGEP) {
+                EXPECT_NEAR(std::fabs(P.DP), 0.2 * P.PI, 1e-6 * P.PI) << "pass " << K;
+            } else if (P.LARGET) {
+                EXPECT_NEAR(std::fabs(P.DT), 0.2 * P.TI, 1e-6 * P.TI) << "pass " << K;
+            }
+            EXPECT_LE(std::fabs(P.DT), 0.2 * P.TI * (1 + 1e-6));
+            EXPECT_LE(std::fabs(P.DP), 0.2 * P.PI * (1 + 1e-6));
+            SAWLARGE = SAWLARGE || P.LARGET || P.LARGEP;
+            SAWREUSE = SAWREUSE || (TVARY && !P.DERT) || (PVARY && !P.DERP);
+        }
+        EXPECT_TRUE(SAWLARGE) << OUT;
+        ANYREUSE = ANYREUSE || SAWREUSE;
+        EXPECT_LE(std::fabs(R.back().PREVDT), 0.01);
+        EXPECT_LE(std::fabs(R.back().PREVDP), 1e-4 * C.P);
     }
-    EXPECT_TRUE(SAWLARGE) << OUT;
-    EXPECT_TRUE(SAWREUSE) << OUT;
-    EXPECT_LE(std::fabs(PASSES.back().PREVDT), 0.01);
+    EXPECT_TRUE(ANYREUSE);
 }
 
 TEST(Sprop, ZeroDerivativeIsABreakdown)
