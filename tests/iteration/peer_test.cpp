@@ -129,7 +129,7 @@ TEST(Peer, EquilibriumAtTAndPAgreesWithCea)
         //    are compared to 5e-3.  (These references were made with trace 1e-30,
         //    where CEA's balance is exact to rounding, checked below; what is left
         //    is the gas constants' difference, largest for the ions, whose g/RT is
-        //    large: up to 5e-4 for N+ at 4000 K.  The comparison with equal gas
+        //    large: 5.0e-4 for N+ at 5000 K, 0.01 atm.  The comparison with equal gas
         //    constants below holds them to 3e-5.)
         //  - liquid water: its steep tables, interpolated through the 300-600 K
         //    nodes, put the vapour fraction at 330-340 K about 2 % off; the 2 %
