@@ -206,8 +206,10 @@ int READUNF(int UNIT, SPREC& R, bool KEEPREF)
 // told from the end before it.
 struct LINES {
     int UNIT;
-    int NL = 0;        // lines delivered
-    bool BAD = false;  // the channel could not be read at all
+    int NL = 0;           // lines delivered
+    bool BAD = false;     // the channel could not be read at all
+    bool BLANKS = true;   // every line delivered so far is blank
+    bool END = false;     // the end of the file was met
 };
 
 int READFMT(int UNIT, SPREC& R, bool KEEPREF)
@@ -227,16 +229,21 @@ int READFMT(int UNIT, SPREC& R, bool KEEPREF)
         const int RC = common::GETLINE(P->UNIT, LINE);
         if (RC == common::RDOK) {
             ++P->NL;
+            if (LINE.find_first_not_of(' ') != std::string::npos) P->BLANKS = false;
             return common::RDOK;
         }
         if (RC != common::RDEOF) P->BAD = true;
+        P->END = true;
         return common::RDEOF;
     };
     const int RC = common::READF(SRC, KEEPREF ? FMTREC : FMTEQU, L);
     if (S.BAD) return common::RDERR;
     if (RC == common::RDOK) return common::RDOK;
-    if (S.NL == 0) return common::RDEOF;  // the end met where a record would start
-    return common::RDERR;                 // a partial record, or a line that cannot be read
+    // The end met where a record would start, or after nothing but blank lines (an
+    // editor's empty line at the end of a file is no damaged species), is the normal
+    // end of the file.
+    if (S.END && (S.NL == 0 || S.BLANKS)) return common::RDEOF;
+    return common::RDERR;  // a partial record, or a line that cannot be read
 }
 
 }  // namespace

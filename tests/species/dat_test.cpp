@@ -205,6 +205,7 @@ TEST_F(DAT, LineEndsAndTheEndOfTheText)
         {"LF only and Ctrl-Z", LFONLY(CRLF) + "\x1a", 2},
         {"no line end after the last line", CRLF.substr(0, CRLF.size() - 2), 2},
         {"empty file", "", 0},
+        {"blank lines after the last species", CRLF + "\r\n   \r\n\r\n", 2},
     };
     for (const LCASE& C : CASES) {
         D.put("L.DAT", C.TEXT);
@@ -237,7 +238,6 @@ TEST_F(DAT, DamagedFilesKeepTheSpeciesBeforeTheFault)
         {"file cut off after 5 lines of the second species", GOOD.substr(0, REC + 5 * 82), 1},
         {"file cut off inside a line of the second species", GOOD.substr(0, REC + 5 * 82 + 30), 1},
         {"only the first line of the third species", GOOD.substr(0, 2 * REC + 82), 2},
-        {"a blank line after the last species", GOOD + "\r\n", 3},
         {"a TAB in a table value", TAB, 1},
         {"a TAB in the lowest-index field", TABL1, 2},
         {"garbage lines after the first species", GARB, 1},
