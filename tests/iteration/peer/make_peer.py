@@ -23,7 +23,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-THERMO = os.environ.get('EQ_THERMO', '/work/shared/thermo')
+# the NASA-Glenn data copied into the project
+THERMO = os.environ.get('EQ_THERMO', os.path.join(HERE, '..', '..', '..', 'data', 'nasa'))
 RGAS = 8.314510           # J/(mol K), the gas constant of the polynomials and of CEA
 JCAL = 4.184              # J/cal
 
