@@ -260,7 +260,8 @@ int SPWRITE(int UNIT, const SPREC& R)
     if (common::FUNFORM(UNIT)) {
         PACK P;
         PACKREC(R, P);
-        return BLKPUT(UNIT, P.B, P.N);
+        if (BLKPUT(UNIT, P.B, P.N) != 0) return 1;
+        return common::FFLUSH(UNIT);
     }
     common::FCRLF(UNIT, true);  // the text form's lines end with CR LF
     common::FLIST L;
@@ -269,7 +270,9 @@ int SPWRITE(int UNIT, const SPREC& R)
     L.i(R.SPIHI);
     L.rs(R.SPS0.data(), NGRID).rs(R.SPDH.data(), NGRID);
     common::WRITE(UNIT, FMTREC, L);
-    return 0;
+    // Each record goes to the file at once, so that a write that fails (a full disk)
+    // is reported for the record that did not fit instead of passing for a saved file.
+    return common::FFLUSH(UNIT);
 }
 
 }  // namespace species

@@ -2,7 +2,10 @@
 // precision of the fields, both readers, line ends, and damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <sstream>
 
 #include "common/channel.h"
@@ -272,4 +275,43 @@ TEST_F(DAT, RewritingAnOldFileReplacesItsContents)
     common::FCLOSE(9);
     ASSERT_TRUE(PUTFILE("NEW.DAT", {MKREC("Z", 4)}, false));
     EXPECT_EQ(D.get("OLD.DAT"), D.get("NEW.DAT"));
+}
+
+// A write that fails (here at a file-size limit of 2000 bytes) is reported for the
+// record that does not fit, in both forms: a text record is 13 lines of 82 bytes, so
+// the second fails; an unformatted record is 546 bytes after the signature, so the
+// fourth fails.  A writer that left its data in a buffer would report success.
+TEST_F(DAT, WriteFailureIsReportedForTheRecordThatDoesNotFit)
+{
+    struct rlimit OLD;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &OLD), 0);
+    void (*OLDSIG)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit LIM = OLD;
+    LIM.rlim_cur = 2000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &LIM), 0);
+    const struct {
+        const char* NAME;
+        bool UNF;
+    } FORMS[] = {{"FULL.DAT", false}, {"FULL.FRD", true}};
+    int FIRSTBAD[2] = {0, 0};
+    for (int F = 0; F < 2; ++F) {
+        const std::string N = FORMS[F].NAME;
+        if (common::FOPEN(9, N.c_str(), (int)N.size(), true, FORMS[F].UNF, true) != 0) continue;
+        for (int K = 1; K <= 10 && FIRSTBAD[F] == 0; ++K)
+            if (species::SPWRITE(9, MKREC("S" + std::to_string(K), K)) != 0) FIRSTBAD[F] = K;
+        common::FCLOSE(9);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &OLD);
+    std::signal(SIGXFSZ, OLDSIG);
+    EXPECT_EQ(FIRSTBAD[0], 2);
+    EXPECT_EQ(FIRSTBAD[1], 4);
+    // What was written before the failure stands; the cut record is a read error.
+    const READRES DAT1 = GETFILE("FULL.DAT", false, true);
+    ASSERT_EQ(DAT1.RECS.size(), 1u);
+    EXPECT_EQ(DAT1.RECS[0].SPNAME.trimmed(), "S1");
+    EXPECT_EQ(DAT1.LAST, RDERR);
+    const READRES FRD1 = GETFILE("FULL.FRD", true, true);
+    ASSERT_EQ(FRD1.RECS.size(), 3u);
+    EXPECT_TRUE(SAMEREC(FRD1.RECS[2], MKREC("S3", 3)));
+    EXPECT_EQ(FRD1.LAST, RDERR);
 }
