@@ -709,7 +709,8 @@ bool REALFIELD(const char* F, int W, int D, NUMTEXT& T)
     return true;
 }
 
-// An integer field of Iw: blanks count as nothing; an optional sign and digits.
+// An integer field of Iw: blanks count as nothing; an optional sign and digits.  A
+// field of blanks is zero; a sign with no digit after it is not a number.
 bool INTFIELD(const char* F, int W, long long& V)
 {
     bool NEG = false;
@@ -729,6 +730,7 @@ bool INTFIELD(const char* F, int W, long long& V)
         if (X > 1000000000000LL) return false;  // far beyond any target
         X = X * 10 + (C - '0');
     }
+    if (SIGN && !DIGITS) return false;
     V = NEG ? -X : X;
     return true;
 }

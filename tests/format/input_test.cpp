@@ -95,7 +95,9 @@ TEST(FormatInput, NumericFields)
         {"(I4)", " 1 2", RDOK, 12},
         {"(I4)", "    ", RDOK, 0},
         {"(I4)", "", RDOK, 0},
-        {"(I3)", "  +7", RDOK, 0},   // the field is the first 3 columns: "  +"
+        {"(I3)", "  +7", RDERR, 0},  // the field is the first 3 columns: "  +", no digit
+        {"(I3)", " - ", RDERR, 0},   // a sign alone is no integer (gfortran refuses it too)
+        {"(I2)", "-17", RDOK, -1},   // the first 2 columns only
         {"(I6)", "-32768", RDOK, -32768},
         {"(I6)", " 32768", RDERR, 0},
         {"(I4)", "1.0 ", RDERR, 0},
