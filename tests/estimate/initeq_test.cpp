@@ -146,6 +146,27 @@ TEST(Initeq, ExclusionOfSpeciesThePopulationsForceToZero)
     EXPECT_EQ(COUNT(R.OUT, "Populations require exclusion of:"), 2);
 }
 
+TEST(Initeq, CarbonOfMethaneIsNotLostWithHydrogenAsTheOnlyOtherSpecies)
+{
+    // CH4 and H2 at 1000 K with C:H = 1:4: pure CH4 is the only distribution that
+    // meets both populations.  CH4 empties both artificial species of SIMP1 at once;
+    // if C were then taken as dependent, the estimate (and the iteration, which
+    // balances only the independent atoms) would turn most of the carbon into
+    // nothing and report success.  The estimate keeps C independent, excludes H2,
+    // and the iteration converges on CH4 alone.
+    STATE S{};
+    MAKE(S, {"CH4 and H2", 1000.0, 1.0, {{"C", 1.0}, {"H", 4.0}}, {{"CH4", 1}, {"H2", 1}}});
+    engine::INITEQ(S);
+    ASSERT_EQ(S.IERR, 0);
+    EXPECT_ESTIMATE(S, "CH4 and H2");
+    EXPECT_EQ(S.KB(2), 4);
+    engine::EQUIL(S);
+    ASSERT_EQ(S.IERR, 0);
+    for (int I = 1; I <= S.NA; ++I) EXPECT_LT(est::POPERR(S, I), 1e-10) << S.ANAME(I).trimmed();
+    EXPECT_EQ(S.MOLS(1), 1.0);
+    EXPECT_EQ(S.MOLS(2), 0.0);
+}
+
 TEST(Initeq, OneSpeciesAloneInItsPhase)
 {
     // LAMDA(1) = G/N, X = 1.
