@@ -26,6 +26,36 @@ int KSAVE = 0;           // save mode: 0 none, 1 run output, 2 table file
 bool KJAN = false;       // the JANNAF listing was asked for
 common::FNAME32 MONNAM;  // the monitor file of this run
 
+// The composition of the last completed single run, which the frozen option "frozen
+// composition of the last run" reuses.  A failed run leaves its own unfinished
+// iterate in the problem state (possibly absurd mol fractions); the composition of
+// the completed run is put back, so that the option never freezes a failed iterate.
+struct LASTCOMP {
+    engine::arr1<double, engine::MAXS> X, XMIX, YMASS;
+    engine::arr1<double, engine::MAXS + engine::MAXA> MOLS;
+    engine::arr1<int, engine::MAXS + engine::MAXA> KB;
+    engine::arr1<double, engine::MAXP> PMOLS, PWM;
+    int NB;
+    engine::arr1<int, engine::MAXA> IB, JB;
+    engine::arr1<double, engine::MAXA> LAMDA, PC;
+    engine::arr2<double, engine::MAXA, engine::MAXA> C;
+    double WM;  // the molal mass goes with the composition
+};
+LASTCOMP LCOMP;
+
+void KEEPCOMP(const STATE& S)
+{
+    LCOMP = {S.X, S.XMIX, S.YMASS, S.MOLS, S.KB, S.PMOLS, S.PWM, S.NB, S.IB, S.JB, S.LAMDA, S.PC, S.C, S.WM};
+}
+
+void PUTCOMP(STATE& S)
+{
+    S.X = LCOMP.X, S.XMIX = LCOMP.XMIX, S.YMASS = LCOMP.YMASS, S.MOLS = LCOMP.MOLS;
+    S.KB = LCOMP.KB, S.PMOLS = LCOMP.PMOLS, S.PWM = LCOMP.PWM, S.NB = LCOMP.NB;
+    S.IB = LCOMP.IB, S.JB = LCOMP.JB, S.LAMDA = LCOMP.LAMDA, S.PC = LCOMP.PC, S.C = LCOMP.C;
+    S.WM = LCOMP.WM;
+}
+
 }  // namespace
 
 // PRTON, PRTOFF: the pauses in which a user at an IBM-PC may switch the printer on
@@ -145,7 +175,10 @@ void SINGLE(STATE& S)
     // 4-5. The run, and its failure by code (any other code is success).
     WRITE(CON, "(/' Working; PLEASE WAIT!')");
     engine::SPROP(S, 1);
-    if (FAILMS(S.IERR)) return;
+    if (FAILMS(S.IERR)) {
+        if (S.KLAST == 1) PUTCOMP(S);  // the last completed run stays reusable
+        return;
+    }
 
     // 6. The last run: its atoms and populations may be reused.
     S.LNA = S.NA;
@@ -176,6 +209,7 @@ void SINGLE(STATE& S)
         engine::PSOUND(S, CON);
         if (KSAVE != 0) engine::PSOUND(S, IUSAV);
     }
+    KEEPCOMP(S);  // as the run leaves it, for the frozen option of a later run
 }
 
 // H: close the files of the run and name them.  True when the user quits.

@@ -40,6 +40,9 @@ const std::vector<TCASE> CASES = {
     // options are still offered.  An empty answer to the a/r question gives the atom
     // populations dialogue.
     {"failed_keeps_last", {"data/HYDOX.DAT"}, {}},
+    // A run that fails after a completed one leaves the completed run's composition
+    // for "frozen composition of the last run", not its own failed iterate.
+    {"failed_then_frozen", {"data/HYDOX.DAT"}, {}},
     // Change options 5, -1 and a typing error show the setup again; 0 goes on to the
     // run mode (whose 0 comes back); 4 stops without the good-bye.
     {"change_options", {"data/HYDOX.DAT"}, {}},
@@ -92,6 +95,36 @@ TEST(Transcript, Runs)
             EXPECT_EQ(R.ERR, "EQUIMIX: end of input; program ended\n");
         }
     }
+}
+
+TEST(Transcript, FrozenRunAfterAFailureUsesTheCompletedRun)
+{
+    // (T,P) at 3000 K and 1 atm, then a (P,H) run that fails to converge, then the
+    // same (T,P) at the frozen composition of the last run: the frozen run must
+    // give the completed run's composition and properties, whatever the failure
+    // left behind (it left mol fractions of 1E+95 and more).
+    harness::SCRATCH D({{"data/HYDOX.DAT"}});
+    const harness::RUNRES R =
+        harness::RUNFILE(harness::PROGPATH("equimix"), D.DIR, "tests/run/fixtures/failed_then_frozen.in");
+    ASSERT_EQ(R.STATUS, 0);
+    auto BLOCK = [&](size_t FROM) {  // composition through the mixture properties
+        const size_t A = R.OUT.find(" Composition at T =", FROM);
+        const size_t B = R.OUT.find(" Made ", A);
+        if (A == std::string::npos || B == std::string::npos) return std::make_pair(A, std::string());
+        return std::make_pair(A, R.OUT.substr(A, B - A));
+    };
+    const auto FIRST = BLOCK(0);
+    ASSERT_NE(FIRST.first, std::string::npos);
+    ASSERT_NE(R.OUT.find("FAILED to converge", FIRST.first), std::string::npos);
+    const auto LAST = BLOCK(FIRST.first + 1);
+    ASSERT_NE(LAST.first, std::string::npos);
+    std::string WANT = FIRST.second;
+    const std::string NOTE = " The mol fractions were frozen for this calculation.\n";
+    std::string GOT = LAST.second;
+    const size_t K = GOT.find(NOTE);
+    ASSERT_NE(K, std::string::npos);
+    GOT.erase(K, NOTE.size());
+    EXPECT_EQ(GOT, WANT);
 }
 
 TEST(Transcript, QuitOptionHasNoGoodBye)
