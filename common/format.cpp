@@ -5,7 +5,7 @@
 // A specification is parsed into a flat list of items in which every group's
 // parentheses point at each other.  A walker steps through the items the way a
 // Fortran format controller does: group repeat counts, item repeat counts, and at
-// the closing parenthesis of the specification either the end of the statement or,
+// the closing parenthesis of the format specification either the end of the statement or,
 // when values remain, a new record and reversion to the last top-level group.
 // Output and input drive the same walker and differ only in what they do with an
 // item.
@@ -96,7 +96,7 @@ bool ISDIG(char C) { return C >= '0' && C <= '9'; }
 // left out between items; a doubled, leading or trailing comma is a fault, as are
 // an unknown letter, a missing width or decimal count, a zero width or repeat
 // count, an unterminated literal, unbalanced parentheses, anything after the
-// closing parenthesis, and a '$' that is not the last item of the specification.
+// closing parenthesis, and a '$' that is not the last item of the format specification.
 int PARSE(const char* F, FPARSED& P)
 {
     P.FMT = F;
@@ -300,7 +300,7 @@ struct WALK {
     explicit WALK(const FPARSED& PP) : P(PP) {}
 
     // The next item to process.  MORE: values (or targets) remain.  At the closing
-    // parenthesis of the specification: STEPREVERT when values remain (the caller
+    // parenthesis of the format specification: STEPREVERT when values remain (the caller
     // ends the record), else STEPEND.  A reversion that would take no value ends the
     // statement too: a specification without data items cannot use up a list.
     int NEXT(bool MORE, const FITEM*& OUT)

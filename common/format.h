@@ -2,12 +2,12 @@
 // text-file line of both programs is written from a format specification such as
 // "(/' Species data file: ',A/)" filled from a list of values, and formatted input
 // (the species files, "(A)" answers) is read the same way.  The specifications are
-// interpreted at run time, so the text in the code is the specification itself.
+// interpreted at run time, so the text in the code is the format specification itself.
 //
 // Output descriptors: 'text' (two apostrophes stand for one), A, Aw, Iw, Fw.d, Ew.d,
 // kP, nX, /, $ (at the end: the record is not ended), repeat counts on items and on
 // groups.  When the values are used up, output stops at the next descriptor that
-// needs one; when values remain at the end, the record ends and the specification
+// needs one; when values remain at the end, the record ends and the format specification
 // restarts at the last top-level group, with its repeat count.  Where nothing else is
 // said, the edit rules of standard Fortran hold.
 #pragma once
@@ -62,7 +62,7 @@ int FMTCHECK(const char* FMT);
 
 // Results of every read.
 constexpr int RDOK = 0;    // values read
-constexpr int RDERR = 1;   // data that cannot be read with the specification
+constexpr int RDERR = 1;   // data that cannot be read with the format specification
 constexpr int RDEOF = -1;  // end of file before the first value
 
 // One target of an input list.

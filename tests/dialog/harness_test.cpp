@@ -55,7 +55,7 @@ TEST(Specifications, DialogueRoutinesParse)
         for (const char* CALL : {"WRITE(", "READF("}) {
             for (size_t K = SRC.find(CALL); K != std::string::npos; K = SRC.find(CALL, K + 1)) {
                 size_t P = SRC.find(',', K);
-                // The specification: the adjacent string literals after the channel.
+                // The format specification: the adjacent string literals after the channel.
                 std::string SPEC;
                 for (;;) {
                     while (P < SRC.size() && (SRC[P] == ',' || isspace((unsigned char)SRC[P]))) ++P;

@@ -216,7 +216,7 @@ void NAMES(int N, FLIST& L, std::string (&STORE)[40])
     }
 }
 
-// Rule 2: values left at the end restart the specification at its last top-level
+// Rule 2: values left at the end restart the format specification at its last top-level
 // group, with that group's repeat count, in a new record.
 TEST(FormatOutput, ReversionToTheLastGroup)
 {
