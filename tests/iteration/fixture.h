@@ -29,7 +29,7 @@ inline const std::map<std::string, SPDATA>& SPECIES()
 {
     static std::map<std::string, SPDATA> M;
     if (!M.empty()) return M;
-    std::ifstream F(std::string(EQ_SOURCE_DIR) + "/tests/iteration/peer/species.tab");
+    std::ifstream F(std::string(EQ_SOURCE_DIR) + "/tests/iteration/peer/tables.tab");
     std::string LINE;
     SPDATA D;
     while (std::getline(F, LINE)) {

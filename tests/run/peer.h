@@ -1,4 +1,4 @@
-// peer.h: the species data of the peer comparisons (tests/iteration/peer/species.tab,
+// peer.h: the species data of the peer comparisons (tests/iteration/peer/tables.tab,
 // tabulated from thermo.inp) loaded into a file species table, and a one-phase run
 // of chosen species built on it as the set-up dialogue would build it.
 #pragma once
@@ -25,7 +25,7 @@ struct SPDATA {
 inline std::map<std::string, SPDATA> SPECIES()
 {
     std::map<std::string, SPDATA> M;
-    std::ifstream F(harness::SRCPATH("tests/iteration/peer/species.tab"));
+    std::ifstream F(harness::SRCPATH("tests/iteration/peer/tables.tab"));
     std::string LINE, NAME;
     while (std::getline(F, LINE)) {
         if (LINE.empty() || LINE[0] == '#') continue;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Regenerates the peer data of the equilibrium tests.
 
-1. species.tab: the species of the comparisons, tabulated from the NASA-Glenn
+1. tables.tab: the species of the comparisons, tabulated from the NASA-Glenn
    polynomials of thermo.inp on the 60-point grid (200 K, 298.15 K, 300 K to 6000 K
    by 100 K), as a species file holds them: single precision, unrounded; enthalpy
    H - H(298.15 K) in kcal/mol, entropy at 1 atm in cal/(mol K) (gases: the 1-bar
@@ -240,7 +240,7 @@ def main():
     missing = need - set(data)
     if missing:
         sys.exit('missing in thermo.inp: %s' % sorted(missing))
-    write_species(data, densities(), os.path.join(HERE, 'species.tab'))
+    write_species(data, densities(), os.path.join(HERE, 'tables.tab'))
     res = run_cea(CASES, SETS)
     with open(os.path.join(HERE, 'peer.ref'), 'w') as f:
         f.write('# made by make_peer.py: NASA CEA at (T, P) on the same species.\n'

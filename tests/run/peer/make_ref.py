@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Regenerates states.ref, the peer values of the state-iteration and sound-speed tests.
 
-The species data are those of the equilibrium tests (tests/iteration/peer/species.tab,
+The species data are those of the equilibrium tests (tests/iteration/peer/tables.tab,
 tabulated from thermo.inp by make_peer.py there); this script takes its polynomial
 reader from that script.  NASA CEA (the rocketcea package's py_cea module, a peer
 program, its thermo.lib compiled from the same thermo.inp) gives, restricted to the
@@ -69,7 +69,7 @@ def main():
     for fn in ('thermo.lib', 'trans.lib'):
         shutil.copy(os.path.join(src, fn), work)
     open(os.path.join(work, 'f.inp'), 'w').write('\n')
-    out = ['# made by make_ref.py: NASA CEA on the species of tests/iteration/peer/species.tab',
+    out = ['# made by make_ref.py: NASA CEA on the species of tests/iteration/peer/tables.tab',
            '# HP mixture P(atm) T(K) H(J/kg) c(m/s);  TP mixture T(K) P(atm) H S V U (SI, per kg) c(m/s)',
            '# FROZ species T(K) P(atm) c(m/s);  MIX mixture: reactant mols']
     for mix, (sset, reac) in REACT.items():
