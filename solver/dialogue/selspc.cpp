@@ -365,8 +365,11 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
     }
 
     // 11. The same atom kinds as the last completed run (in any order)?  Then each
-    //     atom takes its last population.
-    if (S.LNA != S.NA) {
+    //     atom takes its last population.  A last-run count of 0 records that no run
+    //     has completed: a system without atoms (a typed species given no atomic
+    //     composition) is not "the same" as a run that never was, which would offer
+    //     the frozen composition of a last run that does not exist.
+    if (S.LNA != S.NA || S.LNA == 0) {
         S.KSAME = 0;
     } else {
         S.KSAME = 1;

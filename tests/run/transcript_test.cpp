@@ -49,6 +49,11 @@ const std::vector<TCASE> CASES = {
     // After a run, other species with the same atoms keep the populations: no
     // population question, and the "same as last run" run modes are offered.
     {"same_atoms", {"data/HYDOX.DAT"}, {}},
+    // A typed species given no atomic composition makes a system without atoms at
+    // the first selection: that is not "the same atoms as the last run" (there was
+    // none), so the populations are asked and the short menu offers no frozen
+    // composition of a last run (option 3 is refused).
+    {"no_atoms", {"data/HYDOX.DAT"}, {}},
     // Monitor levels 7 and -1 are refused, a typing error asks again.
     {"monitor_refused", {"data/HYDOX.DAT"}, {}},
     // A monitor file is closed and named at the end of its run; the next run's
