@@ -163,7 +163,11 @@ int MENU(const STATE& S)
     if (S.KMAN != 0) {  // species typed by hand: (T,P) runs only
         WRITE(IUCON, "(//' Run mode options:'// '  0 Abort and redo setup'/ '  1 Specified T,P')");
         WRITE(IUCON, "( '  2 Specified T,P at specified frozen mol fractions')");
-        if (S.KSAME != 2) return 2;
+        // The frozen composition of the last run exists only while KLAST = 1, as for
+        // option 17 of the full menu: after a new species selection (KLAST = 0) the
+        // same atoms may come with other species, and the last run's mol fractions,
+        // taken species by species, would give a mixture of other atoms.
+        if (S.KSAME != 2 || S.KLAST != 1) return 2;
         WRITE(IUCON, "( '  3 Specified T,P at the frozen composition of', ' the last run')");
         return 3;
     }

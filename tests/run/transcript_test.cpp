@@ -54,6 +54,10 @@ const std::vector<TCASE> CASES = {
     // none), so the populations are asked and the short menu offers no frozen
     // composition of a last run (option 3 is refused).
     {"no_atoms", {"data/HYDOX.DAT"}, {}},
+    // After a run, a new selection with a typed species and the same atoms: the
+    // populations stay, but the short menu offers no frozen composition of the last
+    // run (its mol fractions belong to the species of that run); option 3 is refused.
+    {"reselect_no_frozen", {"data/HYDOX.DAT"}, {}},
     // Monitor levels 7 and -1 are refused, a typing error asks again.
     {"monitor_refused", {"data/HYDOX.DAT"}, {}},
     // A monitor file is closed and named at the end of its run; the next run's

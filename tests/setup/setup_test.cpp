@@ -441,6 +441,7 @@ TEST(Runmod, ShortMenu)
 {
     STATE S = MIXTURE();
     S.KMAN = 1;
+    S.KLAST = 1;
     RUNFIX("mode_short3", [&] { dialogue::RUNMOD(S); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(S.MODEI, 1);
