@@ -470,6 +470,14 @@ NEXT PHSTEP(STATE& S)
         S.IERR = 1;
         return NEXT::EXIT;
     }
+    // A slope beyond the number range (a mol fraction sum Z grown to HUGE, as for a
+    // condensed species without atoms, whose mols no population bounds) gives no
+    // direction: every R would be 0 and the limits below would divide 0 by 0.  The
+    // iteration has broken down.
+    if (!std::isfinite(Q.DYDS)) {
+        S.IERR = 1;
+        return NEXT::EXIT;
+    }
     // 7. Unit direction; components that reversed their sign damp the step.
     double F = 1.0;
     for (int M = 1; M <= S.NP; ++M) {

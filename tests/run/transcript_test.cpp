@@ -35,6 +35,11 @@ const std::vector<TCASE> CASES = {
     {"fail2_converge", {"data/HYDOX.DAT"}, {}},
     {"fail3_impossible", {"data/HYDOX.DAT"}, {}},
     {"fail4_rare", {"data/IONAIR.DAT"}, {}},
+    // A typed condensed species without atoms and with a large entropy: nothing
+    // bounds its mols, its phase's mol fraction sum grows to HUGE and the slope of
+    // the phase-mol step overflows; that is a breakdown (code 1), not a converged
+    // state of NaN.
+    {"fail1_no_atoms", {"data/HYDOX.DAT"}, {}},
     // A failed run (here no convergence at an enthalpy no state has) leaves the last
     // run as it was: the "same as last run" and "frozen composition of the last run"
     // options are still offered.  An empty answer to the a/r question gives the atom
