@@ -108,9 +108,9 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     }
 
     // 6. Property sums, per mol of species, then per kilogram of mixture.
-    H = 0.0;
-    SS = 0.0;
-    V = 0.0;
+    double HT = 0.0;
+    double ST = 0.0;
+    double VT = 0.0;
     for (int J = 1; J <= S.NS; ++J) {
         double HJ = S.HSP(J);  // kcal/mol
         double SJ = S.SSP(J);  // cal/(mol K)
@@ -123,14 +123,27 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
             HJ = HJ + (P - 101325.0) * S.WMOL(J) * CVOLH / (JCAL * S.DENS(J));
             VJ = CVOL * S.WMOL(J) / S.DENS(J);
         }
-        H += HJ * S.MOLS(J);
-        SS += SJ * S.MOLS(J);
-        V += VJ * S.MOLS(J);
+        HT += HJ * S.MOLS(J);
+        ST += SJ * S.MOLS(J);
+        VT += VJ * S.MOLS(J);
     }
-    H = 4184000.0 * H / WT;  // J/kg
-    SS = 4184.0 * SS / WT;   // J/(kg K)
-    V = 1000.0 * V / WT;     // m3/kg
-    U = H - P * V;
+    HT = 4184000.0 * HT / WT;  // J/kg
+    ST = 4184.0 * ST / WT;     // J/(kg K)
+    VT = 1000.0 * VT / WT;     // m3/kg
+    const double UT = HT - P * VT;
+    // A property beyond the number range is no state: a gas volume RT/P that
+    // overflows at a pressure near 0 (and then meets the 0 mols of an absent species
+    // as NaN), sums over mols near HUGE, a mass of 0 (a frozen evaluation with no
+    // mass computation before it), or NaN data.  That is a breakdown, and the state
+    // of the last evaluation is left as it was.
+    if (!std::isfinite(HT) || !std::isfinite(ST) || !std::isfinite(VT) || !std::isfinite(UT)) {
+        S.IERR = 1;
+        return;
+    }
+    H = HT;
+    SS = ST;
+    V = VT;
+    U = UT;
     TLAST = T;
     PLAST = P;
 

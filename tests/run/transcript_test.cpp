@@ -40,6 +40,9 @@ const std::vector<TCASE> CASES = {
     // the phase-mol step overflows; that is a breakdown (code 1), not a converged
     // state of NaN.
     {"fail1_no_atoms", {"data/HYDOX.DAT"}, {}},
+    // A pressure of 4.9e-324 atm: the gas volume RT/P overflows and meets the 0 mols
+    // of the absent species as NaN; a breakdown (code 1), not a state of NaN.
+    {"fail1_tiny_p", {"data/HYDOX.DAT"}, {}},
     // A failed run (here no convergence at an enthalpy no state has) leaves the last
     // run as it was: the "same as last run" and "frozen composition of the last run"
     // options are still offered.  An empty answer to the a/r question gives the atom
