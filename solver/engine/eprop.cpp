@@ -96,7 +96,9 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
             WT += PM;
             S.PWM(M) = S.PMOLS(M) > 0.0 ? PM / S.PMOLS(M) : 0.0;
         }
-        if (WT <= 0.0 || TM <= 0.0) {
+        // (A mass that is not a finite number, from a molal mass of a damaged
+        // fast-read file, is no mixture either.)
+        if (WT <= 0.0 || TM <= 0.0 || !std::isfinite(WT) || !std::isfinite(TM)) {
             S.IERR = 1;
             return;
         }

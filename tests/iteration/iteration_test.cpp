@@ -322,6 +322,35 @@ TEST(Eprop, FrozenCompositionIsTakenAsGiven)
     EXPECT_NEAR(S.YMASS(2), S.WMOL(2) / WT, 1e-15);
 }
 
+// Properties that are no numbers are a breakdown (IERR 1) and leave the state of the
+// last evaluation: a gas volume RT/P that overflows at 5e-319 Pa and meets the 0 mols
+// of an absent species as NaN, and an infinite molal mass (a damaged fast-read file
+// passes one on) that makes the mixture mass infinite.
+TEST(Eprop, PropertiesBeyondTheNumberRangeAreABreakdown)
+{
+    struct CASE { const char* WHAT; double PPA; double WMOL1; };
+    const CASE CASES[] = {
+        {"pressure near 0", 5.0e-319, 0.0},
+        {"infinite molal mass", 101325.0, HUGE_VAL},
+    };
+    for (const CASE& C : CASES) {
+        SCOPED_TRACE(C.WHAT);
+        RUN R(PEER("H2O2", 3000.0, 1.0).PR);
+        engine::STATE& S = R.S;
+        S.KFROZ = 1;
+        for (int J = 1; J <= S.NS; ++J) S.MOLS(J) = J == 2 ? 0.0 : 0.25 * J;
+        if (C.WMOL1 != 0.0) S.WMOL(1) = C.WMOL1;
+        R.V = R.U = R.H = R.SS = 7.0;
+        S.P = C.PPA;
+        engine::EPROP(S, 1, 2000.0, S.P, R.V, R.U, R.H, R.SS, R.WM);
+        EXPECT_EQ(S.IERR, 1);
+        EXPECT_EQ(R.V, 7.0);
+        EXPECT_EQ(R.U, 7.0);
+        EXPECT_EQ(R.H, 7.0);
+        EXPECT_EQ(R.SS, 7.0);
+    }
+}
+
 TEST(Eprop, MixingEntropyOnlyAboveOneOverHuge)
 {
     // A frozen composition made ready (KFROZ = 2) with the mol fraction of H2 set
