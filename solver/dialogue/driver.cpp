@@ -203,13 +203,20 @@ void SINGLE(STATE& S)
     }
 
     // 9. The sound speed, after everything printed from the composition.
+    KEEPCOMP(S);  // as the run leaves it, for the frozen option of a later run
     if (S.KSOUND == 1) {
         WRITE(CON, "(/' Calculating the sound speed;   PLEASE WAIT!'/)");
         engine::GSOUND(S);
         engine::PSOUND(S, CON);
         if (KSAVE != 0) engine::PSOUND(S, IUSAV);
+        // Completed evaluations leave the composition at (T, 0.995 P), which then
+        // stands for the run's; a failed one leaves its unfinished iterate (mol
+        // fractions up to HUGE), and the run's own composition is put back.
+        if (S.IERR != 0)
+            PUTCOMP(S);
+        else
+            KEEPCOMP(S);
     }
-    KEEPCOMP(S);  // as the run leaves it, for the frozen option of a later run
 }
 
 // H: close the files of the run and name them.  True when the user quits.

@@ -51,6 +51,11 @@ const std::vector<TCASE> CASES = {
     // A run that fails after a completed one leaves the completed run's composition
     // for "frozen composition of the last run", not its own failed iterate.
     {"failed_then_frozen", {"data/HYDOX.DAT"}, {}},
+    // The sound speed fails at its first evaluation (a typed enthalpy of -1e300 at
+    // 1.005 T): the composition of the run itself stays for "frozen composition of
+    // the last run", whose report then gives the run's mol fractions and entropy,
+    // not the failed iterate's mol fraction of 1E+301.
+    {"sound_failed_then_frozen", {"data/HYDOX.DAT"}, {}},
     // Change options 5, -1 and a typing error show the setup again; 0 goes on to the
     // run mode (whose 0 comes back); 4 stops without the good-bye.
     {"change_options", {"data/HYDOX.DAT"}, {}},
