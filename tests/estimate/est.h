@@ -148,4 +148,26 @@ inline SPC REAL(const std::string& NAME, int PH, double T, double PATM)
     return SPC{NAME, PH, D.ATOMS, D.GRT(T, PATM)};
 }
 
+// A basis of the given species (one per atom, in atom order), conditioned.
+inline void BASIS(STATE& S, std::initializer_list<int> JBS)
+{
+    S.NB = 0;
+    for (int J : JBS) {
+        S.NB += 1;
+        S.IB(S.NB) = S.NB;
+        S.JB(S.NB) = J;
+        S.KB(J) = 1;
+    }
+    engine::CONDIT(S);
+    ASSERT_EQ(S.IERR, 0);
+}
+
+// Occurrences of NEEDLE in HAY (monitor lines of a step).
+inline int COUNT(const std::string& HAY, const std::string& NEEDLE)
+{
+    int N = 0;
+    for (size_t P = HAY.find(NEEDLE); P != std::string::npos; P = HAY.find(NEEDLE, P + 1)) ++N;
+    return N;
+}
+
 }  // namespace est

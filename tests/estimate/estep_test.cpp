@@ -11,29 +11,11 @@
 
 using engine::HUGE;
 using engine::STATE;
+using est::BASIS;
 using est::BUILD;
+using est::COUNT;
 
 namespace {
-
-void BASIS(STATE& S, std::initializer_list<int> JBS)
-{
-    S.NB = 0;
-    for (int J : JBS) {
-        S.NB += 1;
-        S.IB(S.NB) = S.NB;
-        S.JB(S.NB) = J;
-        S.KB(J) = 1;
-    }
-    engine::CONDIT(S);
-    ASSERT_EQ(S.IERR, 0);
-}
-
-int COUNT(const std::string& HAY, const std::string& NEEDLE)
-{
-    int N = 0;
-    for (size_t P = HAY.find(NEEDLE); P != std::string::npos; P = HAY.find(NEEDLE, P + 1)) ++N;
-    return N;
-}
 
 // One atom kind: X2 (base) and a second species of the same composition whose
 // g/RT is G2, both in the gas phase with mols.

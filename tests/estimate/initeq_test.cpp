@@ -12,17 +12,11 @@
 
 using engine::STATE;
 using est::BUILD;
+using est::COUNT;
 using est::REAL;
 using est::SPC;
 
 namespace {
-
-int COUNT(const std::string& HAY, const std::string& NEEDLE)
-{
-    int N = 0;
-    for (size_t P = HAY.find(NEEDLE); P != std::string::npos; P = HAY.find(NEEDLE, P + 1)) ++N;
-    return N;
-}
 
 // What every successful estimate hands to the iteration.
 void EXPECT_ESTIMATE(const STATE& S, const char* WHAT)

@@ -9,30 +9,11 @@
 #include "tests/support/harness.h"
 
 using engine::STATE;
+using est::BASIS;
 using est::BUILD;
+using est::COUNT;
 
 namespace {
-
-// A basis of the given species (one per atom, in atom order), conditioned.
-void BASIS(STATE& S, std::initializer_list<int> JBS)
-{
-    S.NB = 0;
-    for (int J : JBS) {
-        S.NB += 1;
-        S.IB(S.NB) = S.NB;
-        S.JB(S.NB) = J;
-        S.KB(J) = 1;
-    }
-    engine::CONDIT(S);
-    ASSERT_EQ(S.IERR, 0);
-}
-
-int COUNT(const std::string& HAY, const std::string& NEEDLE)
-{
-    int N = 0;
-    for (size_t P = HAY.find(NEEDLE); P != std::string::npos; P = HAY.find(NEEDLE, P + 1)) ++N;
-    return N;
-}
 
 // Atoms X (one kind): X2 in the gas phase, condensed Xc alone in phase 2.
 void ALONE(STATE& S, double XT)
