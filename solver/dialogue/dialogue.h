@@ -1,7 +1,9 @@
 // dialogue.h: EQUIMIX's console dialogues around a run.
 #pragma once
-#include "solver/engine/state.h"
-#include "solver/thermo/filetab.h"
+#include "common/versn.h"
+#include "solver/state/lstatm.h"
+#include "solver/state/state.h"
+#include "solver/state/filetab.h"
 
 namespace dialogue {
 
@@ -12,7 +14,7 @@ using thermo::FILETAB;
 constexpr int IUSAV = 8;   // saved output and table file
 constexpr int IUSPF = 9;   // species data file
 constexpr int IUMFL = 10;  // monitor file
-extern const char VERSN[17];  // "v 3.30  IBM-PC  " (16 characters)
+using common::VERSN;
 
 // The program: banner, set-up loop, runs; returns when the user quits.
 void DRIVER(STATE& S, FILETAB& F);
@@ -26,7 +28,7 @@ void GETSPF(FILETAB& F);
 // Phases and species; listings.
 void SELSPC(STATE& S, const FILETAB& F);
 void LSTPHS(const STATE& S, int UNIT);
-void LSTATM(const STATE& S, int UNIT);
+using engine::LSTATM;
 
 // Atom populations and reactants.
 void GETPOP(STATE& S);

@@ -1,5 +1,5 @@
 // selspc.cpp: SELSPC, the phase and species selection of a run, with its listings
-// LSTPHS and LSTATM and its helpers.
+// LSTPHS and its helpers.
 //
 // The user types the species of each phase in turn; species of the loaded file are
 // taken with their data, any other name is a species typed by hand, whose atomic
@@ -13,6 +13,7 @@
 #include "common/format.h"
 #include "solver/dialogue/dialogue.h"
 #include "solver/dialogue/selspc.h"
+#include "species/atoms.h"
 
 namespace dialogue {
 
@@ -25,50 +26,6 @@ using common::WRITE;
 using engine::MAXA;
 using engine::MAXP;
 using engine::MAXS;
-
-void RDLINE(LINE80& L)
-{
-    RLIST R;
-    for (int K = 1; K <= 80; ++K) R.a(&L(K), 1);
-    common::READF(IUCON, "(80A1)", R);
-}
-
-namespace {
-bool ISSEP(char C) { return C == ' ' || C == ','; }
-}  // namespace
-
-int NXTITM(LINE80& L, int K, bool& CONT)
-{
-    for (;; ++K) {
-        if (!ISSEP(L(K))) return K;
-        if (L(K) == ',') CONT = true;
-        if (K == 80) {  // the end of the line on a separator
-            if (!CONT) return 0;
-            RDLINE(L);  // a comma after the last item: the list goes on
-            K = 0;
-        }
-    }
-}
-
-int ENDITM(const LINE80& L, int K)
-{
-    while (K < 80 && !ISSEP(L(K + 1))) ++K;
-    return K == 80 ? 0 : K + 1;
-}
-
-NAME8 CPYNAM(const LINE80& L, int K)
-{
-    NAME8 NAME;
-    for (int I = 0; I < 8 && K + I <= 80 && !ISSEP(L(K + I)); ++I) NAME[I] = L(K + I);
-    return NAME;
-}
-
-SYM2 CPYSYM(const LINE80& L, int K)
-{
-    SYM2 SYM;
-    for (int I = 0; I < 2 && K + I <= 80 && L(K + I) != ' '; ++I) SYM[I] = L(K + I);
-    return SYM;
-}
 
 bool FINDSP(const engine::STATE& S, const NAME8& NAME, int JFIRST)
 {
@@ -153,26 +110,9 @@ SELRES ATMCMP(STATE& S, int J)
             while (K <= 80 && L(K) == ' ') ++K;
             if (K > 80) break;
             if (L(K) == '@') return RESTART;
-            int ISIGN = 1;
-            if (L(K) == '-') {
-                ISIGN = -1;
-                ++K;
-            }
-            int NDIG = 0, ICNT = 0;
-            while (K <= 80 && std::isdigit((unsigned char)L(K))) {
-                NDIG = NDIG + 1;
-                if (NDIG > 3) break;  // a fourth digit
-                ICNT = 10 * ICNT + (L(K) - '0');
-                ++K;
-            }
-            // No digit, a fourth digit, the end of the line inside the digits, a
-            // count of 0, or a blank between the count and its symbol.
-            if (NDIG == 0 || NDIG > 3 || K > 80 || ICNT == 0 || L(K) == ' ') {
-                BAD = true;
-                break;
-            }
-            const SYM2 SYM = CPYSYM(L, K);
-            if (ISIGN < 0 && SYM != SYM2("e-")) {  // only electrons may be negative
+            SYM2 SYM;
+            int ICNT = 0;
+            if (!species::read_atom_term(L, K, SYM, ICNT)) {
                 BAD = true;
                 break;
             }
@@ -188,8 +128,7 @@ SELRES ATMCMP(STATE& S, int J)
                 S.NA = S.NA + 1;
                 S.ANAME(S.NA) = SYM;
             }
-            S.N(I, J) = ISIGN * ICNT;
-            while (K <= 80 && L(K) != ' ') ++K;  // the rest of the symbol is ignored
+            S.N(I, J) = ICNT;
         }
         if (!BAD) return GOON;
         WRITE(IUCON, "(' Data error; try again')");  // the terms read so far stay
@@ -402,19 +341,6 @@ void LSTPHS(const STATE& S, int UNIT)
         WRITE(UNIT, "(' Phase ',I2,' species:')", FLIST().i(M));
         const int JF = engine::FIRSTJ(S, M);
         WRITE(UNIT, "(8(2X,A8))", FLIST().as(&S.SNAME(JF), S.NSP(M)));
-    }
-}
-
-void LSTATM(const STATE& S, int UNIT)
-{
-    FLIST SYMS;
-    for (int I = 1; I <= S.NA; ++I) SYMS.a(S.ANAME(I));
-    WRITE(UNIT, "(/' Atomic compositions:'//10X,16(2X,A))", SYMS);
-    for (int J = 1; J <= S.NS; ++J) {
-        FLIST R;
-        R.a(S.SNAME(J));
-        for (int I = 1; I <= S.NA; ++I) R.i(S.N(I, J));
-        WRITE(UNIT, "(' ',A,16(I4))", R);
     }
 }
 

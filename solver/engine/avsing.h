@@ -1,6 +1,6 @@
 // avsing.h: the singular-row guard of the element-potential iteration.
 #pragma once
-#include "solver/engine/state.h"
+#include "solver/state/state.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // engine.h: the routines of the equilibrium engine.  All report through S.IERR
 // (0 success) and write their monitor lines on S.MONOUT at the levels S.MONLEV asks.
 #pragma once
-#include "solver/engine/state.h"
+#include "solver/state/state.h"
 
 namespace engine {
 

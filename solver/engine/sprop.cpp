@@ -23,11 +23,7 @@
 
 #include "common/format.h"
 #include "solver/engine/engine.h"
-
-namespace dialogue {
-// The atomic-composition listing of the set-up dialogue, printed into the monitor.
-void LSTATM(const engine::STATE& S, int UNIT);
-}  // namespace dialogue
+#include "solver/state/lstatm.h"
 
 namespace engine {
 
@@ -63,7 +59,7 @@ void SPROP(STATE& S, int MODE1)
 {
     // 1. Monitor heading.
     if (S.MONLEV >= 1) WRITE(S.MONOUT, "(//' Start of run monitor output')");
-    if (S.MONLEV >= 2) dialogue::LSTATM(S, S.MONOUT);
+    if (S.MONLEV >= 2) LSTATM(S, S.MONOUT);
 
     // 2. Start from the state: the specified pair and the estimates.
     S.NTPIT = 0;

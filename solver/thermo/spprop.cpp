@@ -19,7 +19,7 @@
 
 #include "common/channel.h"
 #include "common/format.h"
-#include "solver/thermo/filetab.h"
+#include "solver/state/filetab.h"
 
 namespace thermo {
 

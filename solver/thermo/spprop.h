@@ -1,7 +1,7 @@
 // spprop.h: species properties at T and P from the tables (or typed in by hand).
 #pragma once
 #include "common/text.h"
-#include "solver/engine/state.h"
+#include "solver/state/state.h"
 
 namespace thermo {
 

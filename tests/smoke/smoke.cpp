@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "species/record.h"
-#include "solver/engine/state.h"
-#include "solver/thermo/filetab.h"
+#include "solver/state/state.h"
+#include "solver/state/filetab.h"
 #include "solver/engine/engine.h"
 #include "solver/thermo/spprop.h"
 #include "solver/dialogue/dialogue.h"

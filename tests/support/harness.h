@@ -5,13 +5,13 @@
 //
 // 1. A program, as a separate process, in a scratch directory:
 //
-//      harness::SCRATCH D({{"tests/dialog/fixtures/COMB.DAT"},      // copied in
-//                          {"tests/dialog/fixtures/two.dat", "TWO.DAT"}});  // renamed
+//      harness::SCRATCH D({{"tests/common/dialog/fixtures/COMB.DAT"},      // copied in
+//                          {"tests/common/dialog/fixtures/two.dat", "TWO.DAT"}});  // renamed
 //      harness::RUNRES R = harness::RUN(harness::PROGPATH("equimix"), D.DIR, "n\ny\n");
 //      EXPECT_FALSE(R.TIMEDOUT);
 //      EXPECT_EQ(R.STATUS, 0);
-//      EXPECT_TRUE(harness::MATCHES(R.OUT, "tests/dialog/fixtures/run1.out"));
-//      EXPECT_TRUE(harness::MATCHES(D.get("SAVE.TXT"), "tests/dialog/fixtures/run1.sav"));
+//      EXPECT_TRUE(harness::MATCHES(R.OUT, "tests/common/dialog/fixtures/run1.out"));
+//      EXPECT_TRUE(harness::MATCHES(D.get("SAVE.TXT"), "tests/common/dialog/fixtures/run1.sav"));
 //
 //    RUN kills the program after TIMEOUT seconds (default 60), so a hang fails the
 //    test (TIMEDOUT) instead of blocking the build.  RUNFILE takes the answers from a
@@ -24,7 +24,7 @@
 //      harness::INDIR W(D.DIR);   // file names are relative to the current directory
 //      harness::CONRES C = harness::CONRUN("comb.frd\n", [&] { common::GETFIL(9, FN, 2, IUNF); });
 //      EXPECT_FALSE(C.ENDED);     // ENDED: the routine met the end of its input
-//      EXPECT_TRUE(harness::MATCHES(C.OUT, "tests/dialog/fixtures/getfil1.out"));
+//      EXPECT_TRUE(harness::MATCHES(C.OUT, "tests/common/dialog/fixtures/getfil1.out"));
 //
 //    At the end of input CONRUN does what the program entry does: every file is closed
 //    (and kept).  Otherwise files the routine opened stay open for the test to see.

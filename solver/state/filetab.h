@@ -1,0 +1,32 @@
+// filetab.h: the file species table, the species of the loaded data file from which
+// the user picks a run's species.  Filled only by the loader, read by the selection
+// and the species properties.
+#pragma once
+#include "common/arr.h"
+#include "common/text.h"
+#include "solver/state/limits.h"
+#include "species/record.h"
+
+namespace thermo {
+
+using common::arr1;
+using common::arr2;
+
+struct FILETAB {
+    common::FNAME32 SPFNAM;                         // file name as typed; "no data file" when none
+    int KSPUNF = 0;                                 // 1 when the file is the unformatted form
+    int FNS = 0;                                    // species loaded, 0..MAXS
+    int FNA = 0;                                    // atom types of the loaded species, 0..MAXA
+    arr1<common::NAME8, engine::MAXS> FSNAME{};     // names
+    arr1<float, engine::MAXS> FWMOL{};              // molal mass, g/mol
+    arr1<float, engine::MAXS> FHFOR{};              // enthalpy of formation, kcal/mol
+    arr1<float, engine::MAXS> FDENS{};              // density, g/cm3; 0 = gas
+    arr1<int, engine::MAXS> FILOW{};                // tabulated grid range as read
+    arr1<int, engine::MAXS> FIHI{};                 //   (an upper limit of 0 stays 0)
+    arr2<float, engine::MAXS, species::NGRID> FS0{};  // S at 1 atm, (k, grid j)
+    arr2<float, engine::MAXS, species::NGRID> FDH{};  // H - H(298.15 K), (k, grid j)
+    arr1<common::SYM2, engine::MAXA> FATSYM{};      // atom symbols in order of first appearance
+    arr2<int, engine::MAXA, engine::MAXS> FNAT{};   // atoms of type i in species k
+};
+
+}  // namespace thermo
