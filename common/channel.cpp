@@ -26,11 +26,8 @@ namespace common {
 
 namespace {
 
-std::istream* CIN = nullptr;   // null: standard input
-std::ostream* COUT = nullptr;  // null: standard output
-
-std::istream& cin_() { return CIN ? *CIN : std::cin; }
-std::ostream& cout_() { return COUT ? *COUT : std::cout; }
+std::istream& cin_(Channels& io) { return io.in ? *io.in : std::cin; }
+std::ostream& cout_(Channels& io) { return io.out ? *io.out : std::cout; }
 
 // Signature of an unformatted file, written when it is created or rewritten, and the
 // byte that ends it, written when it is closed after writing.
@@ -38,23 +35,12 @@ constexpr int SIGBYTE = 0x4B;
 constexpr int ENDBYTE = 0x82;
 constexpr int CTRLZ = 26;  // ends a text file written on MS-DOS
 
-constexpr int MAXUNIT = 99;  // channels 1..99
+using CHAN = Channels::file;
 
-struct CHAN {
-    std::FILE* F = nullptr;
-    bool UNF = false;     // unformatted (byte stream)
-    bool WR = false;      // opened for writing
-    bool BADSIG = false;  // unformatted, read, and its first byte was not the signature
-    bool CRLF = false;    // text records end with CR LF
-    bool ATEND = false;   // a Ctrl-Z or the end has been met
-    bool WERR = false;    // a write has failed
-};
-CHAN CH[MAXUNIT + 1];
-
-CHAN* chan(int UNIT)
+CHAN* chan(Channels& io, int UNIT)
 {
-    if (UNIT < 1 || UNIT > MAXUNIT || CH[UNIT].F == nullptr) return nullptr;
-    return &CH[UNIT];
+    if (UNIT < 1 || UNIT > MAXUNIT || io.unit[UNIT].f == nullptr) return nullptr;
+    return &io.unit[UNIT];
 }
 
 char lower(char C) { return (C >= 'A' && C <= 'Z') ? (char)(C - 'A' + 'a') : C; }
@@ -141,10 +127,15 @@ bool resolve(const char* NAME, int LEN, std::filesystem::path& P, bool& EXISTS)
 
 // ---------------------------------------------------------------- console
 
-void CONSOLE(std::istream* IN, std::ostream* OUT)
+Channels::~Channels()
 {
-    CIN = IN;
-    COUT = OUT;
+    for (int U = 1; U <= MAXUNIT; ++U) FCLOSE(*this, U);
+}
+
+void CONSOLE(Channels& io, std::istream* IN, std::ostream* OUT)
+{
+    io.in = IN;
+    io.out = OUT;
 }
 
 // ---------------------------------------------------------------- names
@@ -166,11 +157,11 @@ bool FEXIST(const char* NAME, int LEN)
 
 // ---------------------------------------------------------------- channels
 
-int FOPEN(int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, bool FORWRITE)
+int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, bool FORWRITE)
 {
     namespace fs = std::filesystem;
     if (UNIT < 1 || UNIT > MAXUNIT) return 1;
-    if (CH[UNIT].F) FCLOSE(UNIT);
+    if (io.unit[UNIT].f) FCLOSE(io, UNIT);
     fs::path P;
     bool EXISTS;
     if (!resolve(NAME, LEN, P, EXISTS)) return 1;
@@ -185,90 +176,90 @@ int FOPEN(int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, b
         F = std::fopen(P.c_str(), FORWRITE ? "wb" : "rb");  // writing replaces the contents
     }
     if (!F) return 1;
-    CHAN& C = CH[UNIT];
+    CHAN& C = io.unit[UNIT];
     C = CHAN{};
-    C.F = F;
-    C.UNF = UNFORMATTED;
-    C.WR = FORWRITE;
+    C.f = F;
+    C.unf = UNFORMATTED;
+    C.wr = FORWRITE;
     if (UNFORMATTED) {
         if (FORWRITE) {
-            if (std::fputc(SIGBYTE, F) == EOF) C.WERR = true;
+            if (std::fputc(SIGBYTE, F) == EOF) C.werr = true;
         } else {
-            C.BADSIG = std::fgetc(F) != SIGBYTE;
+            C.badsig = std::fgetc(F) != SIGBYTE;
         }
     }
     return 0;
 }
 
-void FCLOSE(int UNIT)
+void FCLOSE(Channels& io, int UNIT)
 {
-    CHAN* C = chan(UNIT);
+    CHAN* C = chan(io, UNIT);
     if (!C) return;
     // The end byte marks a file written to its end; one whose writing failed is
     // left without it, so that no reader takes it for a whole file.
-    if (C->UNF && C->WR && !C->WERR) std::fputc(ENDBYTE, C->F);
-    std::fclose(C->F);
+    if (C->unf && C->wr && !C->werr) std::fputc(ENDBYTE, C->f);
+    std::fclose(C->f);
     *C = CHAN{};
 }
 
-void FCLOSEALL()
+void FCLOSEALL(Channels& io)
 {
-    cout_().flush();
-    for (int U = 1; U <= MAXUNIT; ++U) FCLOSE(U);
+    cout_(io).flush();
+    for (int U = 1; U <= MAXUNIT; ++U) FCLOSE(io, U);
 }
 
-bool FISOPEN(int UNIT) { return chan(UNIT) != nullptr; }
+bool FISOPEN(Channels& io, int UNIT) { return chan(io, UNIT) != nullptr; }
 
-bool FUNFORM(int UNIT)
+bool FUNFORM(Channels& io, int UNIT)
 {
-    CHAN* C = chan(UNIT);
-    return C && C->UNF;
+    CHAN* C = chan(io, UNIT);
+    return C && C->unf;
 }
 
-bool FBADSIG(int UNIT)
+bool FBADSIG(Channels& io, int UNIT)
 {
-    CHAN* C = chan(UNIT);
-    return C && C->UNF && !C->WR && C->BADSIG;
+    CHAN* C = chan(io, UNIT);
+    return C && C->unf && !C->wr && C->badsig;
 }
 
-void FCRLF(int UNIT, bool ON)
+void FCRLF(Channels& io, int UNIT, bool ON)
 {
-    if (CHAN* C = chan(UNIT)) C->CRLF = ON;
+    if (CHAN* C = chan(io, UNIT)) C->crlf = ON;
 }
 
 // ---------------------------------------------------------------- text records
 
-void PUTTEXT(int UNIT, const char* S, int N)
+void PUTTEXT(Channels& io, int UNIT, const char* S, int N)
 {
     if (N <= 0) return;
     if (UNIT == IUCON) {
-        cout_().write(S, N);
+        cout_(io).write(S, N);
         return;
     }
-    CHAN* C = chan(UNIT);
-    if (!C || !C->WR || C->UNF) return;  // text only on a formatted channel open for writing
-    if (std::fwrite(S, 1, (size_t)N, C->F) != (size_t)N) C->WERR = true;
+    CHAN* C = chan(io, UNIT);
+    if (!C || !C->wr || C->unf) return;  // text only on a formatted channel open for writing
+    if (std::fwrite(S, 1, (size_t)N, C->f) != (size_t)N) C->werr = true;
 }
 
-void ENDREC(int UNIT)
+void ENDREC(Channels& io, int UNIT)
 {
     if (UNIT == IUCON) {
-        cout_().put('\n');
+        cout_(io).put('\n');
         return;
     }
-    CHAN* C = chan(UNIT);
-    if (!C || !C->WR || C->UNF) return;
-    if (C->CRLF && std::fputc('\r', C->F) == EOF) C->WERR = true;
-    if (std::fputc('\n', C->F) == EOF) C->WERR = true;
+    CHAN* C = chan(io, UNIT);
+    if (!C || !C->wr || C->unf) return;
+    if (C->crlf && std::fputc('\r', C->f) == EOF) C->werr = true;
+    if (std::fputc('\n', C->f) == EOF) C->werr = true;
 }
 
-int GETLINE(int UNIT, std::string& LINE)
+int GETLINE(Channels& io, int UNIT, std::string& LINE)
 {
     LINE.clear();
     if (UNIT == IUCON) {
-        std::ostream& O = cout_();
+        std::ostream& O = cout_(io);
         O.flush();
-        std::istream& I = cin_();
+        std::istream& I = cin_(io);
         // A last line without its line end still counts; only a read that finds
         // nothing at all is the end of input.
         if (!std::getline(I, LINE)) {
@@ -278,14 +269,14 @@ int GETLINE(int UNIT, std::string& LINE)
         if (!LINE.empty() && LINE.back() == '\r') LINE.pop_back();
         return RDOK;
     }
-    CHAN* C = chan(UNIT);
-    if (!C || C->UNF || C->WR) return RDERR;
-    if (C->ATEND) return RDEOF;
+    CHAN* C = chan(io, UNIT);
+    if (!C || C->unf || C->wr) return RDERR;
+    if (C->atend) return RDEOF;
     bool ANY = false;
     for (;;) {
-        int B = std::fgetc(C->F);
+        int B = std::fgetc(C->f);
         if (B == EOF || B == CTRLZ) {
-            C->ATEND = true;
+            C->atend = true;
             break;
         }
         ANY = true;
@@ -299,58 +290,58 @@ int GETLINE(int UNIT, std::string& LINE)
 
 // ---------------------------------------------------------------- bytes
 
-int GETBYTE(int UNIT)
+int GETBYTE(Channels& io, int UNIT)
 {
-    CHAN* C = chan(UNIT);
-    if (!C || !C->UNF || C->WR || C->BADSIG) return -1;
-    int B = std::fgetc(C->F);
+    CHAN* C = chan(io, UNIT);
+    if (!C || !C->unf || C->wr || C->badsig) return -1;
+    int B = std::fgetc(C->f);
     return B == EOF ? -1 : B;
 }
 
-int PUTBYTES(int UNIT, const unsigned char* B, int N)
+int PUTBYTES(Channels& io, int UNIT, const unsigned char* B, int N)
 {
-    CHAN* C = chan(UNIT);
-    if (!C || !C->UNF || !C->WR) return 1;
-    if (N <= 0) return C->WERR ? 1 : 0;
-    if (std::fwrite(B, 1, (size_t)N, C->F) != (size_t)N) C->WERR = true;
-    return C->WERR ? 1 : 0;
+    CHAN* C = chan(io, UNIT);
+    if (!C || !C->unf || !C->wr) return 1;
+    if (N <= 0) return C->werr ? 1 : 0;
+    if (std::fwrite(B, 1, (size_t)N, C->f) != (size_t)N) C->werr = true;
+    return C->werr ? 1 : 0;
 }
 
-int FFLUSH(int UNIT)
+int FFLUSH(Channels& io, int UNIT)
 {
     if (UNIT == IUCON) {
-        cout_().flush();
-        return cout_() ? 0 : 1;
+        cout_(io).flush();
+        return cout_(io) ? 0 : 1;
     }
-    CHAN* C = chan(UNIT);
+    CHAN* C = chan(io, UNIT);
     if (!C) return 1;
-    if (C->WR && std::fflush(C->F) != 0) C->WERR = true;
-    return C->WERR ? 1 : 0;
+    if (C->wr && std::fflush(C->f) != 0) C->werr = true;
+    return C->werr ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- pause
 
-void PAUSE(const char* TEXT)
+void PAUSE(Channels& io, const char* TEXT)
 {
-    std::ostream& O = cout_();
+    std::ostream& O = cout_(io);
     O << TEXT << '\n' << "Please press <return> to continue." << '\n';
     std::string LINE;
-    GETLINE(IUCON, LINE);
+    GETLINE(io, IUCON, LINE);
 }
 
 // ---------------------------------------------------------------- program entry
 
-int RUNPROGRAM(const char* PROG, void (*BODY)())
+int RUNPROGRAM(Channels& io, const char* PROG, const std::function<void(Channels& io)>& BODY)
 {
     try {
-        BODY();
+        BODY(io);
     } catch (const ENDINPUT&) {
         // The dialogue cannot go on without answers: end now, keeping what was written.
-        FCLOSEALL();
+        FCLOSEALL(io);
         std::cerr << PROG << ": end of input; program ended" << std::endl;
         return 1;
     }
-    FCLOSEALL();
+    FCLOSEALL(io);
     return 0;
 }
 

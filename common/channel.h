@@ -8,19 +8,57 @@
 // in any letter case, the exact spelling first; a new file is refused when any entry
 // has its name in any case, and is created with the name as typed.
 #pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
+#include "common/text.h"
+
 namespace common {
 
-constexpr int IUCON = 0;  // the console
+constexpr int IUCON = 0;    // the console
+constexpr int MAXUNIT = 99; // file channels 1..99
+
+struct Channels;
+
+// The existence check and open of a file name; each program installs its own variant.
+using OPNFILFN = void (*)(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF);
+
+// The console and the numbered channels of one program, with what its console
+// dialogue remembers for the program's whole life (the two hint counters and the
+// program's variant of the file open).  The program owns one and passes it to every
+// routine that reads or writes; a test makes a fresh one.
+struct Channels {
+    struct file {
+        std::FILE* f = nullptr;
+        bool unf = false;     // unformatted (byte stream)
+        bool wr = false;      // opened for writing
+        bool badsig = false;  // unformatted, read, and its first byte was not the signature
+        bool crlf = false;    // text records end with CR LF
+        bool atend = false;   // a Ctrl-Z or the end has been met
+        bool werr = false;    // a write has failed
+    };
+    std::istream* in = nullptr;   // the console: null is standard input ...
+    std::ostream* out = nullptr;  // ... and standard output
+    file unit[MAXUNIT + 1];       // channels 1..MAXUNIT; [0] unused
+    std::int16_t nhint = 0;       // YESNO: explicit "n" answers since the last <return>
+    std::int16_t npath = 0;       // GETFIL: calls so far
+    OPNFILFN opnfil = nullptr;    // the program's file open; null: the plain one
+
+    Channels() = default;
+    Channels(const Channels&) = delete;
+    Channels& operator=(const Channels&) = delete;
+    ~Channels();  // closes every file still open, keeping it as written
+};
 
 // Thrown by a console read when standard input has ended.  The program's entry
 // catches it, closes every open file and exits with a non-zero status.
 struct ENDINPUT {};
 
 // Console streams (tests install their own; null restores standard input/output).
-void CONSOLE(std::istream* IN, std::ostream* OUT);
+void CONSOLE(Channels& io, std::istream* IN, std::ostream* OUT);
 
 // Host file of an MS-DOS name (trailing blanks are padding); "" when the name names
 // nothing (blank, "A:", "\").  Existing entries are matched in any letter case.
@@ -34,40 +72,41 @@ bool FEXIST(const char* NAME, int LEN);
 // replaces its contents.  UNFORMATTED: a byte stream; a new or rewritten file gets
 // the signature byte 0x4B, one opened for reading must start with it (else every
 // read of it fails).  Returns 0 when open, 1 when it cannot be opened.
-int FOPEN(int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, bool FORWRITE);
+int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, bool FORWRITE);
 
 // Close UNIT (an unformatted file written gets its end byte 0x82).  CLOSEALL at
 // program end or at end of input keeps every file as written so far.
-void FCLOSE(int UNIT);
-void FCLOSEALL();
-bool FISOPEN(int UNIT);
-bool FUNFORM(int UNIT);    // opened unformatted
-bool FBADSIG(int UNIT);    // unformatted, read, and its first byte was not 0x4B
-void FCRLF(int UNIT, bool ON);  // end this channel's text records with CR LF
+void FCLOSE(Channels& io, int UNIT);
+void FCLOSEALL(Channels& io);
+bool FISOPEN(Channels& io, int UNIT);
+bool FUNFORM(Channels& io, int UNIT);    // opened unformatted
+bool FBADSIG(Channels& io, int UNIT);    // unformatted, read, and its first byte was not 0x4B
+void FCRLF(Channels& io, int UNIT, bool ON);  // end this channel's text records with CR LF
 
 // Text records.  PUTTEXT adds to the current record; ENDREC ends it.
-void PUTTEXT(int UNIT, const char* S, int N);
-void ENDREC(int UNIT);
+void PUTTEXT(Channels& io, int UNIT, const char* S, int N);
+void ENDREC(Channels& io, int UNIT);
 // One line without its line end (CR LF or LF); a Ctrl-Z ends a file.  Returns RDOK
 // or RDEOF (files); the console throws ENDINPUT at its end.
-int GETLINE(int UNIT, std::string& LINE);
+int GETLINE(Channels& io, int UNIT, std::string& LINE);
 
 // Push what has been written on UNIT to the host file: 0, or 1 when this or any
 // earlier write on it failed (a full disk, a file-size limit).
-int FFLUSH(int UNIT);
+int FFLUSH(Channels& io, int UNIT);
 
 // Bytes of an unformatted channel.
-int GETBYTE(int UNIT);                                  // 0..255, or -1 at the end
-int PUTBYTES(int UNIT, const unsigned char* B, int N);  // 0 written, 1 failed
+int GETBYTE(Channels& io, int UNIT);                                  // 0..255, or -1 at the end
+int PUTBYTES(Channels& io, int UNIT, const unsigned char* B, int N);  // 0 written, 1 failed
 
-// The program entry: run BODY; a normal return closes every file and gives exit
-// status 0.  At the end of console input (ENDINPUT) every open file is closed and
-// kept as written so far, one line "PROG: end of input; program ended" goes to
-// standard error, and the status is 1.  main() { return common::RUNPROGRAM("EQUIMIX", BODY); }
-int RUNPROGRAM(const char* PROG, void (*BODY)());
+// The program entry: run BODY on the program's channels; a normal return closes every
+// file and gives exit status 0.  At the end of console input (ENDINPUT) every open
+// file is closed and kept as written so far, one line "PROG: end of input; program
+// ended" goes to standard error, and the status is 1.
+//   main() { common::Channels io; return common::RUNPROGRAM(io, "EQUIMIX", BODY); }
+int RUNPROGRAM(Channels& io, const char* PROG, const std::function<void(Channels& io)>& BODY);
 
 // A pause: TEXT on a line of its own, then "Please press <return> to continue.",
 // then one line is read, whatever it holds.
-void PAUSE(const char* TEXT);
+void PAUSE(Channels& io, const char* TEXT);
 
 }  // namespace common

@@ -14,30 +14,20 @@ namespace common {
 
 namespace {
 
-std::int16_t NHINT = 0;  // YESNO: explicit "n" answers since the last <return>
-std::int16_t NPATH = 0;  // GETFIL: calls so far
-
 // The upper-case letters of the unformatted extension, the lower-case letters, then
 // the ten characters that may not appear in a name.
 const char NAMTAB[] = "FRDfrd*+=[]`\"?/|";
 constexpr int NEXTL = 3;  // letters of the extension
 
-void OPNPLN(int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF)
-{
-    OPNCOR(IUNIT, FNAME, ISTAT, IUNF, false, false, false);
-}
-
 }  // namespace
 
-OPNFILFN OPNFIL = OPNPLN;
-
-void RESETHINTS()
+void OPNFIL(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF)
 {
-    NHINT = 0;
-    NPATH = 0;
+    if (io.opnfil) io.opnfil(io, IUNIT, FNAME, ISTAT, IUNF);
+    else OPNCOR(io, IUNIT, FNAME, ISTAT, IUNF, false, false, false);
 }
 
-bool YESNO(const char* QUESTION)
+bool YESNO(Channels& io, const char* QUESTION)
 {
     // 1. The question up to and including its first '?', then one blank.
     char BUF[80];
@@ -49,26 +39,26 @@ bool YESNO(const char* QUESTION)
     BUF[N++] = ' ';
     for (;;) {
         // 2. Show it on a new line after a blank, and leave the cursor there.
-        WRITE(IUCON, "(/' '$)");
-        for (int K = 0; K < N; ++K) WRITE(IUCON, "(A1$)", FLIST().a(&BUF[K], 1));
+        WRITE(io, IUCON, "(/' '$)");
+        for (int K = 0; K < N; ++K) WRITE(io, IUCON, "(A1$)", FLIST().a(&BUF[K], 1));
         // 3. Only the first character of the answer counts.
         char ANS = ' ';
-        READF(IUCON, "(A)", RLIST().a(&ANS, 1));
+        READF(io, IUCON, "(A)", RLIST().a(&ANS, 1));
         if (ANS == 'Y' || ANS == 'y') return true;  // 4.
         if (ANS == 'N' || ANS == 'n') {             // 5.
-            if (NHINT < 5) WRITE(IUCON, "(/' <return> may be used for \"no\" '/)");
-            NHINT = (std::int16_t)(NHINT + 1);
+            if (io.nhint < 5) WRITE(io, IUCON, "(/' <return> may be used for \"no\" '/)");
+            io.nhint = (std::int16_t)(io.nhint + 1);
             return false;
         }
         if (ANS == ' ') {  // 6. the user just pressed <return>
-            NHINT = 0;
+            io.nhint = 0;
             return false;
         }
-        WRITE(IUCON, "(' Answer y or n! <return> may be used for \"n\"  ')");  // 7.
+        WRITE(io, IUCON, "(' Answer y or n! <return> may be used for \"n\"  ')");  // 7.
     }
 }
 
-void CHKNAM(const FNAME32& FNAME, int& IBAD, int& IUNF)
+void CHKNAM(Channels& io, const FNAME32& FNAME, int& IBAD, int& IUNF)
 {
     int NBASE = 0;  // characters of the current path component before a dot
     int NEXT = 0;   // 0 no dot yet; after the dot 1 + extension characters read
@@ -104,7 +94,7 @@ void CHKNAM(const FNAME32& FNAME, int& IBAD, int& IUNF)
             }
         }
         if (BAD) {
-            WRITE(IUCON, "(/' Illegal file name; try again.'/)");
+            WRITE(io, IUCON, "(/' Illegal file name; try again.'/)");
             IBAD = 1;
             IUNF = 0;
             return;
@@ -114,27 +104,27 @@ void CHKNAM(const FNAME32& FNAME, int& IBAD, int& IUNF)
     IBAD = 0;
 }
 
-void GETFIL(int IUNIT, FNAME32& FNAME, int ISTAT, int& IUNF)
+void GETFIL(Channels& io, int IUNIT, FNAME32& FNAME, int ISTAT, int& IUNF)
 {
     // 1., 2. The hint on the first five calls; the warning on every call.
-    if (NPATH < 5) WRITE(IUCON, "(' The drive and path may be included', ' in the file name.')");
-    NPATH = (std::int16_t)(NPATH + 1);
-    WRITE(IUCON, "(/' WARNING!  Be sure that a disk on which you want', ' to write is in its drive'/"
+    if (io.npath < 5) WRITE(io, IUCON, "(' The drive and path may be included', ' in the file name.')");
+    io.npath = (std::int16_t)(io.npath + 1);
+    WRITE(io, IUCON, "(/' WARNING!  Be sure that a disk on which you want', ' to write is in its drive'/"
                  " ' BEFORE you give the file name.  If you get an', ' error message attempting'/"
                  " ' to write, do NOT change disks because MS-DOS', ' will destroy the new disk'/"
                  " ' directory!  Instead, Abort, or use ctrl-c to', ' go to DOS and start over.'/)");
     const int IUNF0 = IUNF;
     for (;;) {
         // 3. The name.
-        WRITE(IUCON, "(' File name? '$)");
-        if (READF(IUCON, "(A)", RLIST().a(FNAME)) != RDOK) continue;
+        WRITE(io, IUCON, "(' File name? '$)");
+        if (READF(io, IUCON, "(A)", RLIST().a(FNAME)) != RDOK) continue;
         // 4. Its check.
         int IBAD, IEXT;
-        CHKNAM(FNAME, IBAD, IEXT);
+        CHKNAM(io, FNAME, IBAD, IEXT);
         if (IBAD == 1) continue;
         // 5. The form.
         if (IUNF0 == 0 && IEXT == 1) {
-            WRITE(IUCON, "(' The extent may not be FRD')");
+            WRITE(io, IUCON, "(' The extent may not be FRD')");
             continue;
         }
         IUNF = IEXT;
@@ -144,18 +134,18 @@ void GETFIL(int IUNIT, FNAME32& FNAME, int ISTAT, int& IUNF)
     int KSTAT = ISTAT == 1 ? 1 : 2;
     if (ISTAT == 0) {
         for (;;) {
-            WRITE(IUCON, "(' Is this an OLD file or a NEW file (o/n)? '$)");
+            WRITE(io, IUCON, "(' Is this an OLD file or a NEW file (o/n)? '$)");
             char ANS = ' ';
-            if (READF(IUCON, "(A)", RLIST().a(&ANS, 1)) != RDOK) continue;
+            if (READF(io, IUCON, "(A)", RLIST().a(&ANS, 1)) != RDOK) continue;
             if (ANS == 'O' || ANS == 'o') { KSTAT = 0; break; }
             if (ANS == 'N' || ANS == 'n') { KSTAT = 1; break; }
         }
     }
     // 7.
-    OPNFIL(IUNIT, FNAME, KSTAT, IUNF);
+    OPNFIL(io, IUNIT, FNAME, KSTAT, IUNF);
 }
 
-void OPNCOR(int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
+void OPNCOR(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
             bool TEXTONLY)
 {
     for (;;) {
@@ -163,37 +153,37 @@ void OPNCOR(int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool F
         const bool UNF = IUNF == 1 && !TEXTONLY;
         if (ISTAT == 1) {  // 2. new: never over an existing file, whatever its case
             if (FEXIST(FNAME.C, FNAME32::size())) {
-                WRITE(IUCON, "(/' A file already exists with the name ',A)", FLIST().a(FNAME));
-            } else if (FOPEN(IUNIT, FNAME.C, FNAME32::size(), true, UNF, true) == 0) {
+                WRITE(io, IUCON, "(/' A file already exists with the name ',A)", FLIST().a(FNAME));
+            } else if (FOPEN(io, IUNIT, FNAME.C, FNAME32::size(), true, UNF, true) == 0) {
                 if (TEXTONLY) IUNF = 0;
                 return;
             } else {
                 // A name that names nothing, or a missing directory.
-                WRITE(IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
+                WRITE(io, IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
             }
         } else {  // 3. existing
-            if (FOPEN(IUNIT, FNAME.C, FNAME32::size(), false, UNF, FORWRITE) == 0) {
+            if (FOPEN(io, IUNIT, FNAME.C, FNAME32::size(), false, UNF, FORWRITE) == 0) {
                 if (TEXTONLY) IUNF = 0;
                 return;
             }
-            WRITE(IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
+            WRITE(io, IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
         }
         for (;;) {
             // 4. Another name, until a legal one.
             int IBAD = 1;
             while (IBAD == 1) {
-                WRITE(IUCON, "(' Reenter the file name: '$)");
-                if (READF(IUCON, "(A)", RLIST().a(FNAME)) != RDOK) continue;
-                CHKNAM(FNAME, IBAD, IUNF);
+                WRITE(io, IUCON, "(' Reenter the file name: '$)");
+                if (READF(io, IUCON, "(A)", RLIST().a(FNAME)) != RDOK) continue;
+                CHKNAM(io, FNAME, IBAD, IUNF);
             }
             // 5. A name of the unformatted form where a text file was wanted.
             if (SPASK && IUNF0 == 0 && IUNF == 1) {
-                if (YESNO("Are you trying to read species data?")) break;  // status unchanged
-                WRITE(IUCON, "(' The extent may not be .FRD')");
+                if (YESNO(io, "Are you trying to read species data?")) break;  // status unchanged
+                WRITE(io, IUCON, "(' The extent may not be .FRD')");
                 continue;
             }
             // 6.
-            ISTAT = YESNO("Is this an existing file?") ? 0 : 1;
+            ISTAT = YESNO(io, "Is this an existing file?") ? 0 : 1;
             break;
         }
     }

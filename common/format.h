@@ -47,9 +47,19 @@ struct FLIST {
     { for (int K = 0; K < COUNT; ++K) a(P[K]); return *this; }
 };
 
-// Write the list L with specification FMT on channel UNIT (0 = console).
-void WRITE(int UNIT, const char* FMT, const FLIST& L);
-void WRITE(int UNIT, const char* FMT);  // no values: every literal piece
+struct Channels;
+
+// Write the list L with specification FMT on channel UNIT (0 = console) of io.
+void WRITE(Channels& io, int UNIT, const char* FMT, const FLIST& L);
+void WRITE(Channels& io, int UNIT, const char* FMT);  // no values: every literal piece
+
+// The channels that the equilibrium engine and the species properties still write
+// their monitor lines on (and read a typed species' values from) while their routines
+// take no channels of their own: the program passes this object as its channels, so
+// that both reach the same console and files.
+Channels& shared_channels();
+inline void WRITE(int UNIT, const char* FMT, const FLIST& L) { WRITE(shared_channels(), UNIT, FMT, L); }
+inline void WRITE(int UNIT, const char* FMT) { WRITE(shared_channels(), UNIT, FMT); }
 
 // The same output as text: each ended record followed by '\n'; a final '$' leaves
 // the last record without it.  Used by tests and wherever a line is built first.
@@ -94,13 +104,14 @@ using LINESRC = std::function<int(std::string&)>;
 // Formatted read of one or more records (a '/' moves to the next line).
 // Numeric fields: blanks count as nothing; a typed decimal point overrides d.
 // Numbers are converted with correct rounding (a float field is the nearest float).
-int READF(int UNIT, const char* FMT, const RLIST& L);
+int READF(Channels& io, int UNIT, const char* FMT, const RLIST& L);
 int READF(const LINESRC& SRC, const char* FMT, const RLIST& L);
 
 // List-directed read: values separated by blanks and commas, continued on further
 // lines; integer, fixed and exponent forms; anything else fails.  An empty line
 // supplies nothing.  Values beyond those needed are ignored with the rest of the line.
-int READLD(int UNIT, const RLIST& L);
+int READLD(Channels& io, int UNIT, const RLIST& L);
+inline int READLD(int UNIT, const RLIST& L) { return READLD(shared_channels(), UNIT, L); }
 int READLD(const LINESRC& SRC, const RLIST& L);
 
 }  // namespace common

@@ -8,34 +8,41 @@
 namespace common {
 
 namespace {
-struct CHANSINK : FSINK {
+struct chansink : FSINK {
+    Channels& io;
     int UNIT;
-    explicit CHANSINK(int U) : UNIT(U) {}
-    void PUT(const char* S, int N) override { PUTTEXT(UNIT, S, N); }
-    void END() override { ENDREC(UNIT); }
+    chansink(Channels& IO, int U) : io(IO), UNIT(U) {}
+    void PUT(const char* S, int N) override { PUTTEXT(io, UNIT, S, N); }
+    void END() override { ENDREC(io, UNIT); }
 };
 }  // namespace
 
-void WRITE(int UNIT, const char* FMT, const FLIST& L)
+Channels& shared_channels()
 {
-    CHANSINK S(UNIT);
+    static Channels io;
+    return io;
+}
+
+void WRITE(Channels& io, int UNIT, const char* FMT, const FLIST& L)
+{
+    chansink S(io, UNIT);
     FMTOUT(FMT, L.V, L.N, S);
 }
 
-void WRITE(int UNIT, const char* FMT)
+void WRITE(Channels& io, int UNIT, const char* FMT)
 {
-    CHANSINK S(UNIT);
+    chansink S(io, UNIT);
     FMTOUT(FMT, nullptr, 0, S);
 }
 
-int READF(int UNIT, const char* FMT, const RLIST& L)
+int READF(Channels& io, int UNIT, const char* FMT, const RLIST& L)
 {
-    return READF(LINESRC([UNIT](std::string& LINE) { return GETLINE(UNIT, LINE); }), FMT, L);
+    return READF(LINESRC([&io, UNIT](std::string& LINE) { return GETLINE(io, UNIT, LINE); }), FMT, L);
 }
 
-int READLD(int UNIT, const RLIST& L)
+int READLD(Channels& io, int UNIT, const RLIST& L)
 {
-    return READLD(LINESRC([UNIT](std::string& LINE) { return GETLINE(UNIT, LINE); }), L);
+    return READLD(LINESRC([&io, UNIT](std::string& LINE) { return GETLINE(io, UNIT, LINE); }), L);
 }
 
 }  // namespace common

@@ -6,25 +6,25 @@
 
 namespace common {
 
-void RDLINE(LINE80& L)
+void RDLINE(Channels& io, LINE80& L)
 {
     RLIST R;
     for (int K = 1; K <= 80; ++K) R.a(&L(K), 1);
-    READF(IUCON, "(80A1)", R);
+    READF(io, IUCON, "(80A1)", R);
 }
 
 namespace {
 bool separator(char C) { return C == ' ' || C == ','; }
 }  // namespace
 
-int NXTITM(LINE80& L, int K, bool& CONT)
+int NXTITM(Channels& io, LINE80& L, int K, bool& CONT)
 {
     for (;; ++K) {
         if (!separator(L(K))) return K;
         if (L(K) == ',') CONT = true;
         if (K == 80) {  // the end of the line on a separator
             if (!CONT) return 0;
-            RDLINE(L);  // a comma after the last item: the list goes on
+            RDLINE(io, L);  // a comma after the last item: the list goes on
             K = 0;
         }
     }

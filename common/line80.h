@@ -6,6 +6,7 @@
 // it are skipped), and an item runs through column 80.
 #pragma once
 #include "common/arr.h"
+#include "common/channel.h"
 #include "common/text.h"
 
 namespace common {
@@ -13,12 +14,12 @@ namespace common {
 using LINE80 = arr1<char, 80>;
 
 // One console line with "(80A1)"; a shorter line is padded with blanks.
-void RDLINE(LINE80& L);
+void RDLINE(Channels& io, LINE80& L);
 
 // The column of the next item at or after column K, reading continuation lines into
 // L while the continuation mark CONT is set; 0 when the list is complete.  A comma
 // sets CONT; the caller clears it after each item.
-int NXTITM(LINE80& L, int K, bool& CONT);
+int NXTITM(Channels& io, LINE80& L, int K, bool& CONT);
 
 // The column of the separator that ends the item starting at K; 0 when the item
 // runs through column 80 (the list is then complete).

@@ -40,17 +40,18 @@ inline void PUT(const char* NAME, const uint8_t* DATA, size_t SIZE)
 // returns more records than the file could hold has not advanced: a fault.
 inline int READALL(const char* NAME, bool UNF, bool KEEPREF, size_t SIZE, size_t MINREC)
 {
-    if (common::FOPEN(8, NAME, (int)std::string(NAME).size(), false, UNF, false) != 0) std::abort();
+    common::Channels io;
+    if (common::FOPEN(io, 8, NAME, (int)std::string(NAME).size(), false, UNF, false) != 0) std::abort();
     int N = 0;
     for (;;) {
         species::SPREC R;
-        const int RC = species::SPREAD(8, R, KEEPREF);
+        const int RC = species::SPREAD(io, 8, R, KEEPREF);
         if (RC == common::RDEOF || RC == common::RDERR) break;
         if (RC != common::RDOK) std::abort();  // no other result exists
         ++N;
         if ((size_t)N * MINREC > SIZE) std::abort();
     }
-    common::FCLOSE(8);
+    common::FCLOSE(io, 8);
     return N;
 }
 

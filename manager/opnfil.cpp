@@ -10,9 +10,9 @@ namespace {
 constexpr int IUSAVE = 9;  // the channel on which species files are saved
 }
 
-void OPNFSK(int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF)
+void OPNFSK(common::Channels& io, int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF)
 {
-    common::OPNCOR(IUNIT, FNAME, ISTAT, IUNF, false, IUNIT == IUSAVE, false);
+    common::OPNCOR(io, IUNIT, FNAME, ISTAT, IUNF, false, IUNIT == IUSAVE, false);
 }
 
 }  // namespace manager

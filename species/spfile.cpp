@@ -120,7 +120,7 @@ void UNPKREC(const unsigned char* B, SPREC& R, bool KEEPREF)
 // ------------------------------------------------------------ blocks
 
 // Write the N bytes B as one logical record.
-int BLKPUT(int UNIT, const unsigned char* B, int N)
+int BLKPUT(common::Channels& io, int UNIT, const unsigned char* B, int N)
 {
     unsigned char BLK[BLKMAX + 2];
     int NBUF = 0;  // bytes collected in the block buffer BLK[1..]
@@ -128,18 +128,19 @@ int BLKPUT(int UNIT, const unsigned char* B, int N)
         // 2. A byte for a full buffer: the buffer goes out first, as a continued block.
         if (NBUF == BLKMAX) {
             BLK[0] = BLK[BLKMAX + 1] = (unsigned char)LCONT;
-            if (common::PUTBYTES(UNIT, BLK, BLKMAX + 2) != 0) return 1;
+            if (common::PUTBYTES(io, UNIT, BLK, BLKMAX + 2) != 0) return 1;
             NBUF = 0;
         }
         BLK[1 + NBUF++] = B[K];  // 1.
     }
     // 3. The last block: its length at both ends (0..128).
     BLK[0] = BLK[NBUF + 1] = (unsigned char)NBUF;
-    return common::PUTBYTES(UNIT, BLK, NBUF + 2);
+    return common::PUTBYTES(io, UNIT, BLK, NBUF + 2);
 }
 
 // The reader of one logical record, block by block.
 struct BLKIN {
+    common::Channels& io;
     int UNIT;
     unsigned char BUF[BLKMAX] = {};
     int N = 0;          // data bytes of the current block
@@ -149,7 +150,7 @@ struct BLKIN {
     // 1., 2. The next block: RDOK, RDEOF (the end byte), RDERR.
     int NEXT()
     {
-        const int L = common::GETBYTE(UNIT);
+        const int L = common::GETBYTE(io, UNIT);
         if (L < 0) return common::RDERR;  // the file ends where a length byte belongs
         if (L == LEND) return common::RDEOF;
         if (L > LEND) return common::RDERR;
@@ -157,12 +158,12 @@ struct BLKIN {
         N = LAST ? L : BLKMAX;
         POS = 0;
         for (int K = 0; K < N; ++K) {
-            const int B = common::GETBYTE(UNIT);
+            const int B = common::GETBYTE(io, UNIT);
             if (B < 0) return common::RDERR;
             BUF[K] = (unsigned char)B;
         }
         // The trailing length byte must be there; its value is not compared.
-        return common::GETBYTE(UNIT) < 0 ? common::RDERR : common::RDOK;
+        return common::GETBYTE(io, UNIT) < 0 ? common::RDERR : common::RDOK;
     }
 
     // 3. The next data byte of the record, continuing in its next block.
@@ -185,11 +186,11 @@ struct BLKIN {
     }
 };
 
-int READUNF(int UNIT, SPREC& R, bool KEEPREF)
+int READUNF(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 {
     // A file that did not start with the signature is not of this form at all.
-    if (common::FBADSIG(UNIT)) return common::RDERR;
-    BLKIN IN{UNIT};
+    if (common::FBADSIG(io, UNIT)) return common::RDERR;
+    BLKIN IN{io, UNIT};
     const int RC = IN.NEXT();
     if (RC != common::RDOK) return RC;  // the end byte, or no readable block
     unsigned char B[RECLEN];
@@ -212,7 +213,7 @@ struct LINES {
     bool END = false;     // the end of the file was met
 };
 
-int READFMT(int UNIT, SPREC& R, bool KEEPREF)
+int READFMT(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 {
     common::RLIST L;
     L.a(R.SPNAME);
@@ -225,8 +226,8 @@ int READFMT(int UNIT, SPREC& R, bool KEEPREF)
 
     LINES S{UNIT};
     LINES* P = &S;  // one pointer, so the line source is held without allocation
-    const common::LINESRC SRC = [P](std::string& LINE) {
-        const int RC = common::GETLINE(P->UNIT, LINE);
+    const common::LINESRC SRC = [&io, P](std::string& LINE) {
+        const int RC = common::GETLINE(io, P->UNIT, LINE);
         if (RC == common::RDOK) {
             ++P->NL;
             if (LINE.find_first_not_of(' ') != std::string::npos) P->BLANKS = false;
@@ -248,31 +249,31 @@ int READFMT(int UNIT, SPREC& R, bool KEEPREF)
 
 }  // namespace
 
-int SPREAD(int UNIT, SPREC& R, bool KEEPREF)
+int SPREAD(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 {
-    if (!common::FISOPEN(UNIT)) return common::RDERR;
-    return common::FUNFORM(UNIT) ? READUNF(UNIT, R, KEEPREF) : READFMT(UNIT, R, KEEPREF);
+    if (!common::FISOPEN(io, UNIT)) return common::RDERR;
+    return common::FUNFORM(io, UNIT) ? READUNF(io, UNIT, R, KEEPREF) : READFMT(io, UNIT, R, KEEPREF);
 }
 
-int SPWRITE(int UNIT, const SPREC& R)
+int SPWRITE(common::Channels& io, int UNIT, const SPREC& R)
 {
-    if (!common::FISOPEN(UNIT)) return 1;
-    if (common::FUNFORM(UNIT)) {
+    if (!common::FISOPEN(io, UNIT)) return 1;
+    if (common::FUNFORM(io, UNIT)) {
         PACK P;
         PACKREC(R, P);
-        if (BLKPUT(UNIT, P.B, P.N) != 0) return 1;
-        return common::FFLUSH(UNIT);
+        if (BLKPUT(io, UNIT, P.B, P.N) != 0) return 1;
+        return common::FFLUSH(io, UNIT);
     }
-    common::FCRLF(UNIT, true);  // the text form's lines end with CR LF
+    common::FCRLF(io, UNIT, true);  // the text form's lines end with CR LF
     common::FLIST L;
     L.a(R.SPNAME).a(R.SPREF).r(R.SPWMOL).r(R.SPHFOR).i(R.SPILOW).r(R.SPDENS);
     for (int I = 1; I <= NSLOT; ++I) L.i(R.SPNAT(I)).a(R.SPSYM(I));
     L.i(R.SPIHI);
     L.rs(R.SPS0.data(), NGRID).rs(R.SPDH.data(), NGRID);
-    common::WRITE(UNIT, FMTREC, L);
+    common::WRITE(io, UNIT, FMTREC, L);
     // Each record goes to the file at once, so that a write that fails (a full disk)
     // is reported for the record that did not fit instead of passing for a saved file.
-    return common::FFLUSH(UNIT);
+    return common::FFLUSH(io, UNIT);
 }
 
 }  // namespace species

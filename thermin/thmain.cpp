@@ -78,7 +78,7 @@ void openin(std::ifstream& F, const std::string& PATH, const char* WHAT)
 }
 
 // Open the host path PATH for writing on UNIT (UNF: the fast-read form).
-void openout(const std::string& PATH, bool UNF, const std::vector<std::string>& INPUTS)
+void openout(common::Channels& io, const std::string& PATH, bool UNF, const std::vector<std::string>& INPUTS)
 {
     const fs::path P(PATH);
     std::error_code EC;
@@ -100,12 +100,12 @@ void openout(const std::string& PATH, bool UNF, const std::vector<std::string>& 
     std::string WHY;
     if (fs::exists(fs::symlink_status(BASE, EC))) {
         if (!fs::is_regular_file(BASE, EC)) WHY = ": not a regular file";
-        RC = WHY.empty() ? common::FOPEN(IUOUT, BASE.c_str(), (int)BASE.size(), false, UNF, true) : 1;
+        RC = WHY.empty() ? common::FOPEN(io, IUOUT, BASE.c_str(), (int)BASE.size(), false, UNF, true) : 1;
     } else if (common::FEXIST(BASE.c_str(), (int)BASE.size())) {
         RC = 1;  // the channels match names in any case: never replace another file
         WHY = ": a file of that name in another letter case exists";
     } else {
-        RC = common::FOPEN(IUOUT, BASE.c_str(), (int)BASE.size(), true, UNF, true);
+        RC = common::FOPEN(io, IUOUT, BASE.c_str(), (int)BASE.size(), true, UNF, true);
     }
     fs::current_path(OLD, EC);
     if (RC != 0) throw THFAIL{"cannot write " + PATH + WHY};
@@ -250,10 +250,11 @@ int THMAIN(const std::vector<std::string>& ARGS, std::ostream& OUT, std::ostream
         // The file.
         std::vector<std::string> INPUTS{INPUT};
         if (!DENSF.empty()) INPUTS.push_back(DENSF);
-        openout(OUTF, UNF, INPUTS);
+        common::Channels io;
+        openout(io, OUTF, UNF, INPUTS);
         bool BAD = false;
-        for (const species::SPREC& R : RECS) BAD = BAD || species::SPWRITE(IUOUT, R) != 0;
-        common::FCLOSE(IUOUT);
+        for (const species::SPREC& R : RECS) BAD = BAD || species::SPWRITE(io, IUOUT, R) != 0;
+        common::FCLOSE(io, IUOUT);
         if (BAD) {
             std::error_code EC;
             fs::remove(OUTF, EC);

@@ -17,47 +17,47 @@ constexpr int IUMFL = 10;  // monitor file
 using common::VERSN;
 
 // The program: banner, set-up loop, runs; returns when the user quits.
-void DRIVER(STATE& S, FILETAB& F);
-void MONSET(STATE& S);
-void PRTON();
-void PRTOFF();
+void DRIVER(common::Channels& io, STATE& S, FILETAB& F);
+void MONSET(common::Channels& io, STATE& S);
+void PRTON(common::Channels& io);
+void PRTOFF(common::Channels& io);
 
 // Species data file for a run.
-void GETSPF(FILETAB& F);
+void GETSPF(common::Channels& io, FILETAB& F);
 
 // Phases and species; listings.
-void SELSPC(STATE& S, const FILETAB& F);
-void LSTPHS(const STATE& S, int UNIT);
+void SELSPC(common::Channels& io, STATE& S, const FILETAB& F);
+void LSTPHS(common::Channels& io, const STATE& S, int UNIT);
 using engine::LSTATM;
 
 // Atom populations and reactants.
-void GETPOP(STATE& S);
-void GETRCT(STATE& S, const FILETAB& F);
-void GETFRZ(STATE& S);
-void LSTPOP(const STATE& S, int UNIT);
+void GETPOP(common::Channels& io, STATE& S);
+void GETRCT(common::Channels& io, STATE& S, const FILETAB& F);
+void GETFRZ(common::Channels& io, STATE& S);
+void LSTPOP(common::Channels& io, const STATE& S, int UNIT);
 
 // Run mode and state input.
-void RUNMOD(STATE& S);
+void RUNMOD(common::Channels& io, STATE& S);
 
 // Results report.
-void REPORT(const STATE& S, int UNIT);
-void JANLST(const STATE& S, int UNIT);  // at the mixture state's T
-void WARNEX(const STATE& S, int UNIT);
-void METHOD();
+void REPORT(common::Channels& io, const STATE& S, int UNIT);
+void JANLST(common::Channels& io, const STATE& S, int UNIT);  // at the mixture state's T
+void WARNEX(common::Channels& io, const STATE& S, int UNIT);
+void METHOD(common::Channels& io);
 
 // Table of (P,T) cases.
-void TABTPL(const STATE& S, int UNIT);
-void TABHED(const STATE& S, int UNIT);
-void LOTHLP();
+void TABTPL(common::Channels& io, const STATE& S, int UNIT);
+void TABHED(common::Channels& io, const STATE& S, int UNIT);
+void LOTHLP(common::Channels& io);
 // The table run: its questions and cases; KSAVE 2 when the rows went to the file
 // SAVNAM (still open on IUSAV), else 0.  The driver's end of run follows.
-void TABRUN(STATE& S, common::FNAME32& SAVNAM, int& KSAVE);
+void TABRUN(common::Channels& io, STATE& S, common::FNAME32& SAVNAM, int& KSAVE);
 // The version line and the request to send the monitor output after a failure.
-void FAILRQ();
+void FAILRQ(common::Channels& io);
 // The message of an engine failure code 1-4 (true); false for any other code.
-bool FAILMS(int IERR);
+bool FAILMS(common::Channels& io, int IERR);
 
 // EQUIMIX's variant of the file open (installed as common::OPNFIL at start).
-void OPNFEQ(int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF);
+void OPNFEQ(common::Channels& io, int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF);
 
 }  // namespace dialogue

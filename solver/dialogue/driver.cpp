@@ -60,65 +60,65 @@ void PUTCOMP(STATE& S)
 
 // PRTON, PRTOFF: the pauses in which a user at an IBM-PC may switch the printer on
 // and off for the results.
-void PRTON()
+void PRTON(common::Channels& io)
 {
-    WRITE(common::IUCON, "(/)");
-    common::PAUSE("On IBM-PC, use <ctrl-PrtSc> to start printer (optional).");
+    WRITE(io, common::IUCON, "(/)");
+    common::PAUSE(io, "On IBM-PC, use <ctrl-PrtSc> to start printer (optional).");
 }
 
-void PRTOFF()
+void PRTOFF(common::Channels& io)
 {
-    WRITE(common::IUCON, "(/)");
-    common::PAUSE("On IBM-PC, use <ctrl-PrtSc> to stop printer (optional).");
+    WRITE(io, common::IUCON, "(/)");
+    common::PAUSE(io, "On IBM-PC, use <ctrl-PrtSc> to stop printer (optional).");
 }
 
 // MONSET: the monitor level of the next run, and whether its monitor goes to a file.
-void MONSET(STATE& S)
+void MONSET(common::Channels& io, STATE& S)
 {
     const int CON = common::IUCON;
-    if (!YESNO("Do you want to MONITOR the run (probably not)?")) {
+    if (!YESNO(io, "Do you want to MONITOR the run (probably not)?")) {
         S.MONLEV = 0;
         return;
     }
     for (;;) {
-        WRITE(CON, "(/' Monitor levels:'/ '   0 none'/ '   1 (T,P) state iteration monitor'/ "
+        WRITE(io, CON, "(/' Monitor levels:'/ '   0 none'/ '   1 (T,P) state iteration monitor'/ "
                    "'   2 instructive method-study monitor'/ '   3 abbreviated diagnostic monitor'/ "
                    "'   4 full diagnostic monitor'/ ' Monitor level? '$)");
         int LEV = 0;
-        if (common::READLD(CON, RLIST().i(LEV)) != common::RDOK) continue;
+        if (common::READLD(io, CON, RLIST().i(LEV)) != common::RDOK) continue;
         if (LEV < 0 || LEV > 4) {
-            WRITE(CON, "(/' Do not bother to monitor unless', ' you can follow this instruction:')");
+            WRITE(io, CON, "(/' Do not bother to monitor unless', ' you can follow this instruction:')");
             continue;
         }
         S.MONLEV = LEV;
         break;
     }
-    if (YESNO("Do you want the MONITOR OUTPUT in a FILE?")) {
+    if (YESNO(io, "Do you want the MONITOR OUTPUT in a FILE?")) {
         S.MONOUT = IUMFL;
         int IUNF = 0;
-        common::GETFIL(IUMFL, MONNAM, 0, IUNF);
+        common::GETFIL(io, IUMFL, MONNAM, 0, IUNF);
     }
-    PRTON();
+    PRTON(io);
 }
 
 // FAILMS: the message for a failure code of the engine; false (nothing written)
 // for success and for any code without a message.
-bool FAILMS(int IERR)
+bool FAILMS(common::Channels& io, int IERR)
 {
     const int CON = common::IUCON;
     switch (IERR) {
     case 1:
-        WRITE(CON, "(/' The calculation FAILED because of a', ' singularity.  Try changing the setup.')");
+        WRITE(io, CON, "(/' The calculation FAILED because of a', ' singularity.  Try changing the setup.')");
         return true;
     case 2:
-        WRITE(CON, "(/' The calculation FAILED to converge.', '  This rare event deserves attention!')");
-        FAILRQ();
+        WRITE(io, CON, "(/' The calculation FAILED to converge.', '  This rare event deserves attention!')");
+        FAILRQ(io);
         return true;
     case 3:
-        WRITE(CON, "(/' You specified IMPOSSIBLE populations.', '  Try again.'/)");
+        WRITE(io, CON, "(/' You specified IMPOSSIBLE populations.', '  Try again.'/)");
         return true;
     case 4:
-        WRITE(CON, "(/' Important species must be present at populations', ' to rare for even EQUIMIX.'/ "
+        WRITE(io, CON, "(/' Important species must be present at populations', ' to rare for even EQUIMIX.'/ "
                    "' Try changing the setup.')");
         return true;
     default:
@@ -129,25 +129,25 @@ bool FAILMS(int IERR)
 namespace {
 
 // The banner, the offer of the method explanation and the species data note.
-void BANNER()
+void BANNER(common::Channels& io)
 {
     const int CON = common::IUCON;
-    WRITE(CON, "(///' EQUIMIX chemical equilibrium solver, ',A// "
+    WRITE(io, CON, "(///' EQUIMIX chemical equilibrium solver, ',A// "
                "' Finds the equilibrium state for a system consisting of one or more phases.'/ "
                "' The gas phase is treated as a mixture of ideal gases, and condensed phases'/ "
                "' are treated as ideal solutions.  Specific heats are temperature-dependent.'/)",
           FLIST().a(VERSN, 16));
-    WRITE(CON, "(/' You should be able to run EQUIMIX by responding to the prompts.  Try it!'// "
+    WRITE(io, CON, "(/' You should be able to run EQUIMIX by responding to the prompts.  Try it!'// "
                "' For more information or for help with difficult cases call the program author:'// "
                "'     The EQUIMIX project: read the file README.md that comes with'/ "
                "'     the program sources.  It tells how to build, run and test EQUIMIX,'/ "
                "'     and how to report a difficult case: rerun it with the full'/ "
                "'     monitor (level 4) in a file and send that file with the case.'/)");
-    if (YESNO("Do you want a brief explanation of the method?")) {
-        METHOD();
-        common::PAUSE("Thank you for your interest in this FANTASTIC method!");
+    if (YESNO(io, "Do you want a brief explanation of the method?")) {
+        METHOD(io);
+        common::PAUSE(io, "Thank you for your interest in this FANTASTIC method!");
     }
-    WRITE(CON, "(//' Species thermochemical data are required.  You can', ' enter the data from the'/ "
+    WRITE(io, CON, "(//' Species thermochemical data are required.  You can', ' enter the data from the'/ "
                "' JANNAF tables, but you are then limited to running', ' at a given (T,P).  Or,'/ "
                "' if you use only the species in a JANNAF data file,', ' you can avoid data input'/ "
                "' and run with other state specifications.  Several', ' useful species data files'/ "
@@ -158,24 +158,24 @@ void BANNER()
 }
 
 // F: one run at the pair chosen.  Returns with the run reported (or its failure).
-void SINGLE(STATE& S)
+void SINGLE(common::Channels& io, STATE& S)
 {
     const int CON = common::IUCON;
     // 1-3. Sound speed, saved output, monitor.
-    WRITE(CON, "(/' The sound speed can be calculated, but then', ' the calculations take longer.')");
-    S.KSOUND = YESNO("Do you want the SOUND SPEED?") ? 1 : 0;
+    WRITE(io, CON, "(/' The sound speed can be calculated, but then', ' the calculations take longer.')");
+    S.KSOUND = YESNO(io, "Do you want the SOUND SPEED?") ? 1 : 0;
     KSAVE = 0;
-    if (YESNO("Do you want to SAVE the run OUTPUT in a file?")) {
+    if (YESNO(io, "Do you want to SAVE the run OUTPUT in a file?")) {
         int IUNF = 0;
-        common::GETFIL(IUSAV, SAVNAM, 0, IUNF);
+        common::GETFIL(io, IUSAV, SAVNAM, 0, IUNF);
         KSAVE = 1;
     }
-    MONSET(S);
+    MONSET(io, S);
 
     // 4-5. The run, and its failure by code (any other code is success).
-    WRITE(CON, "(/' Working; PLEASE WAIT!')");
+    WRITE(io, CON, "(/' Working; PLEASE WAIT!')");
     engine::SPROP(S, 1);
-    if (FAILMS(S.IERR)) {
+    if (FAILMS(io, S.IERR)) {
         if (S.KLAST == 1) PUTCOMP(S);  // the last completed run stays reusable
         return;
     }
@@ -190,22 +190,22 @@ void SINGLE(STATE& S)
     S.KSAME = 2;
 
     // 7-8. The results, on the console and in the saved output.
-    WRITE(CON, "(/' OUTPUT READY. Note: <ctrl-s> stops/starts', ' IBM-PC display.')");
-    KJAN = YESNO("Do you want to see the JANNAF data used?");
-    PRTON();
-    if (KJAN) JANLST(S, CON);
-    REPORT(S, CON);
-    WARNEX(S, CON);
+    WRITE(io, CON, "(/' OUTPUT READY. Note: <ctrl-s> stops/starts', ' IBM-PC display.')");
+    KJAN = YESNO(io, "Do you want to see the JANNAF data used?");
+    PRTON(io);
+    if (KJAN) JANLST(io, S, CON);
+    REPORT(io, S, CON);
+    WARNEX(io, S, CON);
     if (KSAVE != 0) {
-        if (KJAN) JANLST(S, IUSAV);
-        REPORT(S, IUSAV);
-        WARNEX(S, IUSAV);
+        if (KJAN) JANLST(io, S, IUSAV);
+        REPORT(io, S, IUSAV);
+        WARNEX(io, S, IUSAV);
     }
 
     // 9. The sound speed, after everything printed from the composition.
     KEEPCOMP(S);  // as the run leaves it, for the frozen option of a later run
     if (S.KSOUND == 1) {
-        WRITE(CON, "(/' Calculating the sound speed;   PLEASE WAIT!'/)");
+        WRITE(io, CON, "(/' Calculating the sound speed;   PLEASE WAIT!'/)");
         engine::GSOUND(S);
         engine::PSOUND(S, CON);
         if (KSAVE != 0) engine::PSOUND(S, IUSAV);
@@ -220,23 +220,23 @@ void SINGLE(STATE& S)
 }
 
 // H: close the files of the run and name them.  True when the user quits.
-bool ENDRUN(STATE& S)
+bool ENDRUN(common::Channels& io, STATE& S)
 {
     const int CON = common::IUCON;
     if (S.MONOUT == IUMFL) {
-        common::FCLOSE(IUMFL);
-        WRITE(CON, "(/' The run MONITOR was SAVED in file ',A)", FLIST().a(MONNAM));
+        common::FCLOSE(io, IUMFL);
+        WRITE(io, CON, "(/' The run MONITOR was SAVED in file ',A)", FLIST().a(MONNAM));
         S.MONOUT = common::IUCON;
     }
     if (KSAVE != 0) {
-        common::FCLOSE(IUSAV);
-        WRITE(CON, "(/' The OUTPUT for this run was SAVED in file ',A)", FLIST().a(SAVNAM));
+        common::FCLOSE(io, IUSAV);
+        WRITE(io, CON, "(/' The OUTPUT for this run was SAVED in file ',A)", FLIST().a(SAVNAM));
     }
-    if (KSAVE == 2 && YESNO("Do you want to see how to load in LOTUS 123?")) LOTHLP();
+    if (KSAVE == 2 && YESNO(io, "Do you want to see how to load in LOTUS 123?")) LOTHLP(io);
     KSAVE = 0;
-    PRTOFF();
-    if (YESNO("Do you want to QUIT EQUIMIX?")) {
-        WRITE(CON, "(///23X,'Good bye!  Come again!'//)");
+    PRTOFF(io);
+    if (YESNO(io, "Do you want to QUIT EQUIMIX?")) {
+        WRITE(io, CON, "(///23X,'Good bye!  Come again!'//)");
         return true;
     }
     return false;
@@ -246,7 +246,7 @@ bool ENDRUN(STATE& S)
 
 // DRIVER: the banner, then set-up and runs until the user quits (the caller stops
 // the program).
-void DRIVER(STATE& S, FILETAB& F)
+void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
 {
     const int CON = common::IUCON;
     // Start: the monitor on the console, no last run.
@@ -256,27 +256,27 @@ void DRIVER(STATE& S, FILETAB& F)
     S.LNA = 0;
     S.KLAST = 0;
     KSAVE = 0;
-    BANNER();
+    BANNER(io);
 
     enum { A, B, C, D, E, FRUN, GRUN, H } STEP = A;
     for (;;) {
         switch (STEP) {
         case A:  // species data file
-            GETSPF(F);
-            STEP = YESNO("Is this the file you wanted?") ? B : A;
+            GETSPF(io, F);
+            STEP = YESNO(io, "Is this the file you wanted?") ? B : A;
             break;
 
         case B:  // phases and species
-            SELSPC(S, F);
+            SELSPC(io, S, F);
             if (S.IERR != 0) {
                 STEP = A;
                 break;
             }
             S.KLAST = 0;
-            if (YESNO("Do you want to CHECK the ATOMS in the molecules?")) LSTATM(S, CON);
+            if (YESNO(io, "Do you want to CHECK the ATOMS in the molecules?")) LSTATM(S, CON);
             if (S.KSAME > 0) {
                 // The populations of the last run stay.
-                WRITE(CON, "(/' The mixture has the SAME ATOMS as in ', 'the last run.')");
+                WRITE(io, CON, "(/' The mixture has the SAME ATOMS as in ', 'the last run.')");
                 S.KSAME = 2;
                 STEP = D;
                 break;
@@ -285,14 +285,14 @@ void DRIVER(STATE& S, FILETAB& F)
             break;
 
         case C: {  // populations, of atoms or from reactants
-            WRITE(CON, "(/' Would you rather specify atom populations', ' or reactant mols (a/r)? '$)");
+            WRITE(io, CON, "(/' Would you rather specify atom populations', ' or reactant mols (a/r)? '$)");
             char ANS[1] = {' '};
-            if (common::READF(CON, "(A)", RLIST().a(ANS, 1)) != common::RDOK) break;
+            if (common::READF(io, CON, "(A)", RLIST().a(ANS, 1)) != common::RDOK) break;
             if (ANS[0] == 'R' || ANS[0] == 'r') {
-                GETRCT(S, F);
+                GETRCT(io, S, F);
                 if (S.IERR != 0) break;  // ask again
             } else {
-                GETPOP(S);
+                GETPOP(io, S);
             }
             if (S.KSAME == 2) S.KSAME = 1;
             STEP = D;
@@ -300,23 +300,23 @@ void DRIVER(STATE& S, FILETAB& F)
         }
 
         case D: {  // current setup; changes
-            WRITE(CON, "(/' This is the CURRENT SETUP:'/)");
-            LSTPHS(S, CON);
-            LSTPOP(S, CON);
-            if (!YESNO("Do you want to make any SETUP CHANGES?")) {
+            WRITE(io, CON, "(/' This is the CURRENT SETUP:'/)");
+            LSTPHS(io, S, CON);
+            LSTPOP(io, S, CON);
+            if (!YESNO(io, "Do you want to make any SETUP CHANGES?")) {
                 STEP = E;
                 break;
             }
-            WRITE(CON, "(/' Change options:'// '   0  No changes after all...sorry!'/ "
+            WRITE(io, CON, "(/' Change options:'// '   0  No changes after all...sorry!'/ "
                        "'   1  Select species from a DIFFERENT DATA FILE'/ "
                        "'   2  Select DIFFERENT SPECIES (same data file)'/ "
                        "'   3  Change ATOM POPULATIONS (same species)'/ '   4  QUIT EQUIMIX'// "
                        "' Change option?  '$)");
             int IOPT = -1;
-            if (common::READLD(CON, RLIST().i(IOPT)) != common::RDOK) break;  // the setup again
+            if (common::READLD(io, CON, RLIST().i(IOPT)) != common::RDOK) break;  // the setup again
             switch (IOPT) {
             case 0:
-                WRITE(CON, "(/' No apologies are necessary. Have a good day!')");
+                WRITE(io, CON, "(/' No apologies are necessary. Have a good day!')");
                 STEP = E;
                 break;
             case 1: STEP = A; break;
@@ -329,7 +329,7 @@ void DRIVER(STATE& S, FILETAB& F)
         }
 
         case E:  // run mode and state
-            RUNMOD(S);
+            RUNMOD(io, S);
             if (S.IERR != 0) {
                 STEP = D;
                 break;
@@ -338,17 +338,17 @@ void DRIVER(STATE& S, FILETAB& F)
             break;
 
         case FRUN:
-            SINGLE(S);
+            SINGLE(io, S);
             STEP = H;
             break;
 
         case GRUN:
-            TABRUN(S, SAVNAM, KSAVE);
+            TABRUN(io, S, SAVNAM, KSAVE);
             STEP = H;
             break;
 
         case H:
-            if (ENDRUN(S)) return;
+            if (ENDRUN(io, S)) return;
             STEP = D;
             break;
         }

@@ -30,24 +30,24 @@ namespace {
 bool ISELEC(const SYM2& SYM) { return SYM == SYM2("e-"); }
 }  // namespace
 
-void GETPOP(STATE& S)
+void GETPOP(common::Channels& io, STATE& S)
 {
     for (;;) {
         // 1. The atoms, in order.
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "(/' Your mixture has MOLECULES containing', ' the following ATOMS:' /' ',20(A,2X))",
               FLIST().as(&S.ANAME(1), S.NA));
-        WRITE(IUCON, "(' Enter the (relative) mols of each ATOM,', ' in this order, separated by commas:')");
+        WRITE(io, IUCON, "(' Enter the (relative) mols of each ATOM,', ' in this order, separated by commas:')");
         // 2. Their mols.
-        if (common::READLD(IUCON, RLIST().ds(&S.A(1), S.NA)) != common::RDOK) {
-            WRITE(IUCON, "(/' Data input error; try again.')");
+        if (common::READLD(io, IUCON, RLIST().ds(&S.A(1), S.NA)) != common::RDOK) {
+            WRITE(io, IUCON, "(/' Data input error; try again.')");
             continue;
         }
         // 3. Every atom but the electron must be present.
         bool OK = true;
         for (int I = 1; I <= S.NA && OK; ++I) {
             if (S.A(I) <= 0.0 && !ISELEC(S.ANAME(I))) {
-                WRITE(IUCON, "(/' The mols of ',A,' must be positive;', ' try again.')",
+                WRITE(io, IUCON, "(/' The mols of ',A,' must be positive;', ' try again.')",
                       FLIST().a(S.ANAME(I)));
                 OK = false;
             }
@@ -56,26 +56,26 @@ void GETPOP(STATE& S)
     }
 }
 
-void GETRCT(STATE& S, const FILETAB& F)
+void GETRCT(common::Channels& io, STATE& S, const FILETAB& F)
 {
     NAME8 RNAME[MAXS + 1];  // the reactants, 1..NR
     int NR = 0;
     for (bool AGAIN = true; AGAIN;) {
         AGAIN = false;
         // 1. The file's species.
-        WRITE(IUCON, "(/' Species data file: ',A/)", FLIST().a(F.SPFNAM));
-        if (F.FNS > 0) WRITE(IUCON, "(8(2X,A8))", FLIST().as(&F.FSNAME(1), F.FNS));
-        WRITE(IUCON,
+        WRITE(io, IUCON, "(/' Species data file: ',A/)", FLIST().a(F.SPFNAM));
+        if (F.FNS > 0) WRITE(io, IUCON, "(8(2X,A8))", FLIST().as(&F.FSNAME(1), F.FNS));
+        WRITE(io, IUCON,
               "(/' Type the reactants from this list,', ' separated by commas. '/"
               " ' Use EXACTLY the characters above. ', ' Just <return> to abort.'/)");
         NR = 0;
         // 2. The names, as on a species line (here * and # are names like others).
         LINE80 L;
-        RDLINE(L);
+        RDLINE(io, L);
         bool CONT = false;
         int K = 1;
         for (;;) {
-            K = NXTITM(L, K, CONT);
+            K = NXTITM(io, L, K, CONT);
             if (K == 0) break;
             const NAME8 NAME = CPYNAM(L, K);
             bool OLD = false;
@@ -83,7 +83,7 @@ void GETRCT(STATE& S, const FILETAB& F)
                 if (RNAME[R] == NAME) OLD = true;
             if (!OLD) {
                 if (NR == MAXS) {
-                    WRITE(IUCON, "(/' You can not use more than ',I2, ' species; try again.')",
+                    WRITE(io, IUCON, "(/' You can not use more than ',I2, ' species; try again.')",
                           FLIST().i(MAXS));
                     AGAIN = true;
                     break;
@@ -113,7 +113,7 @@ void GETRCT(STATE& S, const FILETAB& F)
         int KF = 1;
         while (KF <= F.FNS && F.FSNAME(KF) != RNAME[R]) ++KF;
         if (KF > F.FNS) {
-            WRITE(IUCON, "(/' Species ',A,' is not in the data file. ')", FLIST().a(RNAME[R]));
+            WRITE(io, IUCON, "(/' Species ',A,' is not in the data file. ')", FLIST().a(RNAME[R]));
             S.IERR = 1;
             return;
         }
@@ -123,7 +123,7 @@ void GETRCT(STATE& S, const FILETAB& F)
             int I = 1;
             while (I <= S.NA && S.ANAME(I) != F.FATSYM(IF)) ++I;
             if (I > S.NA) {
-                WRITE(IUCON, "(/' The reactant ',A,' contains ',A, ' atoms not present in your system.')",
+                WRITE(io, IUCON, "(/' The reactant ',A,' contains ',A, ' atoms not present in your system.')",
                       FLIST().a(RNAME[R]).a(F.FATSYM(IF)));
                 S.IERR = 1;
                 return;
@@ -134,7 +134,7 @@ void GETRCT(STATE& S, const FILETAB& F)
     // 6. Every atom of the system but the electron from some reactant.
     for (int I = 1; I <= S.NA; ++I) {
         if (!HAVE(I) && !ISELEC(S.ANAME(I))) {
-            WRITE(IUCON, "(/' Your reactants must include  ', A,' atoms.')", FLIST().a(S.ANAME(I)));
+            WRITE(io, IUCON, "(/' Your reactants must include  ', A,' atoms.')", FLIST().a(S.ANAME(I)));
             S.IERR = 1;
             return;
         }
@@ -143,10 +143,10 @@ void GETRCT(STATE& S, const FILETAB& F)
     for (int R = 1; R <= NR; ++R) {
         double RMOLS = 0.0;
         for (;;) {
-            WRITE(IUCON, "(' Enter the mols of reactant ',A,' '$)", FLIST().a(RNAME[R]));
-            if (common::READLD(IUCON, RLIST().d(RMOLS)) != common::RDOK) continue;
+            WRITE(io, IUCON, "(' Enter the mols of reactant ',A,' '$)", FLIST().a(RNAME[R]));
+            if (common::READLD(io, IUCON, RLIST().d(RMOLS)) != common::RDOK) continue;
             if (RMOLS > 0.0) break;
-            WRITE(IUCON, "(' The mols must be greater than zero.')");
+            WRITE(io, IUCON, "(' The mols must be greater than zero.')");
         }
         const int KF = KR[R];
         for (int IF = 1; IF <= F.FNA; ++IF) {
@@ -162,18 +162,18 @@ void GETRCT(STATE& S, const FILETAB& F)
     S.IERR = 0;  // 8.
 }
 
-void GETFRZ(STATE& S)
+void GETFRZ(common::Channels& io, STATE& S)
 {
     for (;;) {
         // 1. The species, in order.
-        WRITE(IUCON, "(/' Here are the mixture MOLECULES:')");
-        WRITE(IUCON, "(2X,10A8)", FLIST().as(&S.SNAME(1), S.NS));
-        WRITE(IUCON,
+        WRITE(io, IUCON, "(/' Here are the mixture MOLECULES:')");
+        WRITE(io, IUCON, "(2X,10A8)", FLIST().as(&S.SNAME(1), S.NS));
+        WRITE(io, IUCON,
               "(' Enter the (relative) mols of each MOLECULE', ' in the frozen mixture,'/"
               " ' in the order above, separated by commas:')");
         // 2. Their mols.
-        if (common::READLD(IUCON, RLIST().ds(&S.MOLS(1), S.NS)) != common::RDOK) {
-            WRITE(IUCON, "(/' Data input error; try again.')");
+        if (common::READLD(io, IUCON, RLIST().ds(&S.MOLS(1), S.NS)) != common::RDOK) {
+            WRITE(io, IUCON, "(/' Data input error; try again.')");
             continue;
         }
         // 3. The populations they make, and the atom with the largest one.
@@ -196,7 +196,7 @@ void GETFRZ(STATE& S)
         }
         // 4. Something must be there.
         if (AMAX == 0.0) {
-            WRITE(IUCON, "(/' There must be a positive population; try again.')");
+            WRITE(io, IUCON, "(/' There must be a positive population; try again.')");
             continue;
         }
         // 5. The new populations against the old ones, to a common factor.
@@ -205,13 +205,13 @@ void GETFRZ(STATE& S)
         for (int I = 1; I <= S.NA && OK; ++I) {
             const double SC = R * ANEW(I);
             if (std::fabs(SC - S.A(I)) > std::fabs(SC) * SMALL) {
-                WRITE(IUCON,
+                WRITE(io, IUCON,
                       "(/' The relative population of ',A2, ' atoms is not the same as you specified earlier;')",
                       FLIST().a(S.ANAME(I)));
-                if (common::YESNO("Do you want to use the new population?")) {
+                if (common::YESNO(io, "Do you want to use the new population?")) {
                     if (S.KSAME == 2) S.KSAME = 1;
                 } else {
-                    LSTPOP(S, IUCON);
+                    LSTPOP(io, S, IUCON);
                     OK = false;
                 }
             }
@@ -221,23 +221,23 @@ void GETFRZ(STATE& S)
         for (int I = 1; I <= S.NA; ++I) S.A(I) = ANEW(I);
         for (int I = 1; I <= S.NA; ++I) {
             if (ANEW(I) == 0.0 && !ISELEC(S.ANAME(I)))
-                WRITE(IUCON,
+                WRITE(io, IUCON,
                       "(/' WARNING!  You have specified zero mols for ',A, ' atoms.  This is o.k.'/"
                       " ' for this frozen composition run, but', ' not for equilibrium calculations.'/)",
                       FLIST().a(S.ANAME(I)));
         }
         // 7.
-        WRITE(IUCON, "(' The relative atomic populations have been reset.')");
-        LSTPOP(S, IUCON);
+        WRITE(io, IUCON, "(' The relative atomic populations have been reset.')");
+        LSTPOP(io, S, IUCON);
         return;
     }
 }
 
-void LSTPOP(const STATE& S, int UNIT)
+void LSTPOP(common::Channels& io, const STATE& S, int UNIT)
 {
-    WRITE(UNIT, "(/' Atom   relative population')");
+    WRITE(io, UNIT, "(/' Atom   relative population')");
     for (int I = 1; I <= S.NA; ++I)
-        WRITE(UNIT, "('   ',A,4X,1PE16.8)", FLIST().a(S.ANAME(I)).r(S.A(I)));
+        WRITE(io, UNIT, "('   ',A,4X,1PE16.8)", FLIST().a(S.ANAME(I)).r(S.A(I)));
 }
 
 }  // namespace dialogue

@@ -15,14 +15,14 @@
 
 namespace dialogue {
 
-void GETSPF(FILETAB& F)
+void GETSPF(common::Channels& io, FILETAB& F)
 {
     using common::FLIST;
     using common::IUCON;
     using common::RLIST;
     for (;;) {
         // 1. The prompt.
-        common::WRITE(IUCON,
+        common::WRITE(io, IUCON,
                       "(//' You may now select a species data file prepared', ' using SPECKIT.  Read'/"
                       " ' SPECIES.DOC and check the disk directory to find', ' available data files.'/"
                       " ' The file name may include the drive and path. ', ' EQUIMIX Unformatted'/"
@@ -30,7 +30,7 @@ void GETSPF(FILETAB& F)
                       " ' The file COMB.FRD contains a set of species for', ' combustion analysis.'/"
                       " ' Just <return> if no file is desired.'// ' Species data file?  '$)");
         // 2. The name.
-        if (common::READF(IUCON, "(A)", RLIST().a(F.SPFNAM)) != common::RDOK) continue;
+        if (common::READF(io, IUCON, "(A)", RLIST().a(F.SPFNAM)) != common::RDOK) continue;
         // 3. The table starts afresh.
         F.FNA = 0;
         F.FNS = 0;
@@ -42,16 +42,16 @@ void GETSPF(FILETAB& F)
         // 5. The name check gives the form.
         F.KSPUNF = 1;
         int IBAD;
-        common::CHKNAM(F.SPFNAM, IBAD, F.KSPUNF);
+        common::CHKNAM(io, F.SPFNAM, IBAD, F.KSPUNF);
         if (IBAD == 1) continue;
         // 6. The open; its dialogue may change the name and the form.
         int ISTAT = 2;
-        common::OPNFIL(IUSPF, F.SPFNAM, ISTAT, F.KSPUNF);
+        common::OPNFIL(io, IUSPF, F.SPFNAM, ISTAT, F.KSPUNF);
         // A user who said the re-entered name is a new file has had it created: it
         // holds nothing, so its reading ends at once.
         const bool NEWF = ISTAT == 1;
         // 7.
-        common::WRITE(IUCON, "(/' Getting species data file ',A,'  PLEASE WAIT!')", FLIST().a(F.SPFNAM));
+        common::WRITE(io, IUCON, "(/' Getting species data file ',A,'  PLEASE WAIT!')", FLIST().a(F.SPFNAM));
         // 8.
         for (int K = 1; K <= engine::MAXS; ++K)
             for (int I = 1; I <= engine::MAXA; ++I) F.FNAT(I, K) = 0;
@@ -60,17 +60,17 @@ void GETSPF(FILETAB& F)
         for (;;) {
             // 9.1 A full table: the rest of the file is not read.
             if (F.FNS == engine::MAXS) {
-                common::WRITE(IUCON, "(/' Using the first ',I3, ' species, the maximum allowed.')",
+                common::WRITE(io, IUCON, "(/' Using the first ',I3, ' species, the maximum allowed.')",
                               FLIST().i(engine::MAXS));
                 break;
             }
             // 9.2 The next record.
             const int K = F.FNS + 1;
             species::SPREC R;
-            const int RC = NEWF ? common::RDEOF : species::SPREAD(IUSPF, R, false);
+            const int RC = NEWF ? common::RDEOF : species::SPREAD(io, IUSPF, R, false);
             if (RC == common::RDEOF) break;  // the normal end
             if (RC != common::RDOK) {
-                common::WRITE(IUCON,
+                common::WRITE(io, IUCON,
                               "(/' Error reading file.  The probable cause is a bad', ' file.  A common problem'/"
                               " ' in formatted data (.DAT) files are TABs. Try using', ' an editor to resave the'/"
                               " ' data file without tabs.  Unformatted (.FRD) files', ' prepared by SPECKIT on'/"
@@ -90,7 +90,7 @@ void GETSPF(FILETAB& F)
                 F.FDH(K, J) = R.SPDH(J);
             }
             // 9.3
-            common::WRITE(IUCON, "(' ',A)", FLIST().a(F.FSNAME(K)));
+            common::WRITE(io, IUCON, "(' ',A)", FLIST().a(F.FSNAME(K)));
             F.FNS = K;
             // 9.4 The atoms of the non-zero slots, merged into the list.
             for (int S = 1; S <= species::NSLOT && !REFUSED; ++S) {
@@ -100,7 +100,7 @@ void GETSPF(FILETAB& F)
                     if (F.FATSYM(I) == R.SPSYM(S)) { IA = I; break; }
                 if (IA == 0) {  // a new atom type
                     if (F.FNA == engine::MAXA) {
-                        common::WRITE(IUCON, "(/' Your file has too many atoms.', '  Only',I3,' can be handled.')",
+                        common::WRITE(io, IUCON, "(/' Your file has too many atoms.', '  Only',I3,' can be handled.')",
                                       FLIST().i(engine::MAXA));
                         REFUSED = true;
                         break;
@@ -113,7 +113,7 @@ void GETSPF(FILETAB& F)
             }
             if (REFUSED) break;
         }
-        common::FCLOSE(IUSPF);
+        common::FCLOSE(io, IUSPF);
         if (!REFUSED) return;
         // Back to the prompt: what this attempt loaded is discarded.
         F.FNS = 0;

@@ -17,14 +17,14 @@ using engine::LASTJ;
 // REPORT: the population and element potential of every independent atom, the
 // dependent atoms (populations only: their potentials are not iterated), the
 // composition phase by phase and the mixture properties.
-void REPORT(const STATE& S, int UNIT)
+void REPORT(common::Channels& io, const STATE& S, int UNIT)
 {
     // 1-2. Independent atoms.
-    WRITE(UNIT, "(//' Independent       relative          element'/ "
+    WRITE(io, UNIT, "(//' Independent       relative          element'/ "
                 "'    atom          population        potential')");
     for (int K = 1; K <= S.NB; ++K) {
         const int I = S.IB(K);
-        WRITE(UNIT, "(6X,A2,4X,1PE18.8,2X,0PF13.4)", FLIST().a(S.ANAME(I)).r(S.A(I)).r(S.LAMDA(K)));
+        WRITE(io, UNIT, "(6X,A2,4X,1PE18.8,2X,0PF13.4)", FLIST().a(S.ANAME(I)).r(S.A(I)).r(S.LAMDA(K)));
     }
     // 3. Dependent atoms: those not among IB(1..NB), in atom order.
     bool HEAD = false;
@@ -34,57 +34,57 @@ void REPORT(const STATE& S, int UNIT)
             if (S.IB(K) == I) INDEP = true;
         if (INDEP) continue;
         if (!HEAD) {
-            WRITE(UNIT, "(/'  Dependent'/ '    atom')");
+            WRITE(io, UNIT, "(/'  Dependent'/ '    atom')");
             HEAD = true;
         }
-        WRITE(UNIT, "(6X,A2,4X,1PE18.8,2X,0PF13.4)", FLIST().a(S.ANAME(I)).r(S.A(I)));
+        WRITE(io, UNIT, "(6X,A2,4X,1PE18.8,2X,0PF13.4)", FLIST().a(S.ANAME(I)).r(S.A(I)));
     }
 
     // 4-5. Composition.
-    WRITE(UNIT, "(/' Composition at T =',F10.2,' K', '    P =',1PE11.3,' atmospheres'/ "
+    WRITE(io, UNIT, "(/' Composition at T =',F10.2,' K', '    P =',1PE11.3,' atmospheres'/ "
                 "'  species        mol fraction    mol fraction    mass fraction', '      mols*'/ "
                 "'                 in the phase     in mixture      in mixture')",
           FLIST().r(S.T).r(S.P / 101325.0));
     for (int M = 1; M <= S.NP; ++M) {
-        WRITE(UNIT, "(' Phase ',I2,':  molal mass =',F9.3,' kg/kmol')", FLIST().i(M).r(S.PWM(M)));
+        WRITE(io, UNIT, "(' Phase ',I2,':  molal mass =',F9.3,' kg/kmol')", FLIST().i(M).r(S.PWM(M)));
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J)
-            WRITE(UNIT, "(2X,A8,2X,3E16.5,1PE16.5)",
+            WRITE(io, UNIT, "(2X,A8,2X,3E16.5,1PE16.5)",
                   FLIST().a(S.SNAME(J)).r(S.X(J)).r(S.XMIX(J)).r(S.YMASS(J)).r(S.MOLS(J)));
     }
     // 6.
-    if (S.KFROZ != 0) WRITE(UNIT, "(' The mol fractions were frozen for this calculation.')");
+    if (S.KFROZ != 0) WRITE(io, UNIT, "(' The mol fractions were frozen for this calculation.')");
 
     // 7-8. Mixture properties and the work done.
-    WRITE(UNIT, "(/' * Species mols for the atom populations in mols.'// "
+    WRITE(io, UNIT, "(/' * Species mols for the atom populations in mols.'// "
                 "' Mixture properties:   molal mass =',F9.3, ' kg/kmol'/ "
                 "'    T =',F9.2,' K          P =',1PE11.4,' Pa     ', 'V =',E11.4,' m**3/kg'/ "
                 "'    U =',E11.4,' J/kg     H =',E11.4,' J/kg   ', 'S =',E11.4,' J/kg-K')",
           FLIST().r(S.WM).r(S.T).r(S.P).r(S.V).r(S.U).r(S.H).r(S.S));
-    WRITE(UNIT, "(/' Made',I3,' (T,P) iterations;',I4, ' equilibrium iterations; ',A/)",
+    WRITE(io, UNIT, "(/' Made',I3,' (T,P) iterations;',I4, ' equilibrium iterations; ',A/)",
           FLIST().i(S.NTPIT).i(S.NEQIT).a(VERSN, 16));
 }
 
 // JANLST: molal mass, enthalpy of formation, entropy at 1 atm and sensible enthalpy
 // of every species at the final T, phase by phase; condensed phases add the density.
 // A phase is of the kind of its first species.
-void JANLST(const STATE& S, int UNIT)
+void JANLST(common::Channels& io, const STATE& S, int UNIT)
 {
-    WRITE(UNIT, "(/' JANNAF table data:',20X,'For T =',F8.2,' K'/ "
+    WRITE(io, UNIT, "(/' JANNAF table data:',20X,'For T =',F8.2,' K'/ "
                 "' species     mol. mass  enth. form      S0          H-H0'/ "
                 "'               g/mol     kcal/mol    cal/mol-K    kcal/mol')",
           FLIST().r(S.T));
     for (int M = 1; M <= S.NP; ++M) {
         const int J1 = FIRSTJ(S, M), J2 = LASTJ(S, M);
         if (S.DENS(J1) == 0.0) {  // gas phase?
-            WRITE(UNIT, "(' Phase ',I2,';  Gas species:')", FLIST().i(M));
+            WRITE(io, UNIT, "(' Phase ',I2,';  Gas species:')", FLIST().i(M));
             FLIST L;
             for (int J = J1; J <= J2; ++J)
                 L.a(S.SNAME(J)).r(S.WMOL(J)).r(S.HFORM(J)).r(S.SSP(J)).r(S.DHSP(J));
-            WRITE(UNIT, "(' ',A8,F12.5,3F12.3)", L);
+            WRITE(io, UNIT, "(' ',A8,F12.5,3F12.3)", L);
         } else {
-            WRITE(UNIT, "(' Phase ',I2,';  Condensed species:', 29X,'Density, g/cc')", FLIST().i(M));
+            WRITE(io, UNIT, "(' Phase ',I2,';  Condensed species:', 29X,'Density, g/cc')", FLIST().i(M));
             for (int J = J1; J <= J2; ++J)
-                WRITE(UNIT, "(' ',A8,F12.5,4F12.3)",
+                WRITE(io, UNIT, "(' ',A8,F12.5,4F12.3)",
                       FLIST().a(S.SNAME(J)).r(S.WMOL(J)).r(S.HFORM(J)).r(S.SSP(J)).r(S.DHSP(J))
                           .r(S.DENS(J)));
         }
@@ -95,28 +95,28 @@ void JANLST(const STATE& S, int UNIT)
 // was filled by extrapolation, below its lowest or above its highest tabulated
 // grid point (grid point 1 is 200 K, 2 is 298.15 K, n >= 3 is 100 n K).  A typed
 // species has both limits 0 and is never warned about.
-void WARNEX(const STATE& S, int UNIT)
+void WARNEX(common::Channels& io, const STATE& S, int UNIT)
 {
     const int TK = (int)S.T;  // truncated toward zero
     for (int J = 1; J <= S.NS; ++J) {
         const int LOW = S.ILOW(J) == 1 ? 200 : S.ILOW(J) == 2 ? 298 : 100 * S.ILOW(J);
         if (TK < LOW && S.MOLS(J) != 0.0)
-            WRITE(UNIT, "(' WARNING! The thermochemical data for ',A, '  are extrapolated below',I5,' K.')",
+            WRITE(io, UNIT, "(' WARNING! The thermochemical data for ',A, '  are extrapolated below',I5,' K.')",
                   FLIST().a(S.SNAME(J)).i(LOW));
         const int HIGH = 100 * S.IHIGH(J);
         if (HIGH != 0 && HIGH < TK && S.MOLS(J) != 0.0)
-            WRITE(UNIT, "(' WARNING! The thermochemical data for ',A, '  are extrapolated above',I5,' K.')",
+            WRITE(io, UNIT, "(' WARNING! The thermochemical data for ',A, '  are extrapolated above',I5,' K.')",
                   FLIST().a(S.SNAME(J)).i(HIGH));
     }
 }
 
 // METHOD: the explanation of the method of element potentials, on the console.
-void METHOD()
+void METHOD(common::Channels& io)
 {
     const int CON = common::IUCON;
-    WRITE(CON, "(//' The method of ELEMENT POTENTIALS is used to find', ' the state of minimum'/ "
+    WRITE(io, CON, "(//' The method of ELEMENT POTENTIALS is used to find', ' the state of minimum'/ "
                "' Gibbs function for the system, subject to the atom', ' population constraints.')");
-    WRITE(CON, "(' Treating the phases as either ideal gases or ideal', ' solutions, Gibbs/RT is'/ "
+    WRITE(io, CON, "(' Treating the phases as either ideal gases or ideal', ' solutions, Gibbs/RT is'/ "
                "' sum{[G(j) + ln X(j)]*M(j)} where G(j) = g(T,P)/RT,', ' X(j) is the phase mol'/ "
                "' fraction and  M(j) is the mols of species j.  ', ' The atom constraints are'/ "
                "' sum{N(i,j)*M(j)} = A(i), where A(i) is the mols of', ' i atoms present and'/ "
@@ -124,9 +124,9 @@ void METHOD()
                "' sum{X(j)} = 1  for each phase.  Using Lagrange', ' multipliers, one finds that'// "
                "'             X(j) = exp{ - G(j) + sum[L(i)*N(i,j)] }'// "
                "' where L(i) is the ELEMENT POTENTIAL for i atoms', ' (Lagrange multiplier).')");
-    WRITE(CON, "(' This MARVELOUS formula is the key to the method', ' of element potentials.'/ "
+    WRITE(io, CON, "(' This MARVELOUS formula is the key to the method', ' of element potentials.'/ "
                "' Note that L(i) represents Gibbs/RT per mol of i', ' ATOMS in ANY species!')");
-    WRITE(CON, "(' L(i) and the TOTAL mols in each phase are iterated to meet the constraints.'/ "
+    WRITE(io, CON, "(' L(i) and the TOTAL mols in each phase are iterated to meet the constraints.'/ "
                "' Thus, we adjust fewer variables than methods that adjust all of the M(j).'/ "
                "' A very good initial guess is used to start the robust iteration process.'/ "
                "' The required thermodynamic data are read in the form of the JANNAF tables.'/ "

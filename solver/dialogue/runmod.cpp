@@ -24,225 +24,225 @@ namespace {
 constexpr double ATM = 101325.0;  // Pa per atm
 
 // One value, free form, after PROMPT; asked again after a typing error.
-double ASKVAL(const char* PROMPT)
+double ASKVAL(common::Channels& io, const char* PROMPT)
 {
     for (;;) {
-        WRITE(IUCON, PROMPT);
+        WRITE(io, IUCON, PROMPT);
         double X = 0.0;
-        if (common::READLD(IUCON, RLIST().d(X)) == common::RDOK) return X;
-        WRITE(IUCON, "(/' Data input error; try again.')");
+        if (common::READLD(io, IUCON, RLIST().d(X)) == common::RDOK) return X;
+        WRITE(io, IUCON, "(/' Data input error; try again.')");
     }
 }
 
-void GETT(double& T)
+void GETT(common::Channels& io, double& T)
 {
     for (;;) {
-        const double X = ASKVAL("(/' Enter T (K): '$)");
+        const double X = ASKVAL(io, "(/' Enter T (K): '$)");
         if (X >= 200.0 && X <= 6000.0) {
             T = X;
             return;
         }
-        WRITE(IUCON, "(/' T must be in the range 200-6000K;', ' try again.')");
+        WRITE(io, IUCON, "(/' T must be in the range 200-6000K;', ' try again.')");
     }
 }
 
-void GETP(double& P)
+void GETP(common::Channels& io, double& P)
 {
     for (;;) {
-        const double X = ASKVAL("(/' Enter P (atm): '$)");
+        const double X = ASKVAL(io, "(/' Enter P (atm): '$)");
         if (X > 0.0) {
             P = X * ATM;
             return;
         }
-        WRITE(IUCON, "(/' P must be positive; try again.')");
+        WRITE(io, IUCON, "(/' P must be positive; try again.')");
     }
 }
 
-void GETV(double& V)
+void GETV(common::Channels& io, double& V)
 {
     for (;;) {
-        const double X = ASKVAL("(/' Enter V (m**3/kg): '$)");
+        const double X = ASKVAL(io, "(/' Enter V (m**3/kg): '$)");
         if (X > 0.0) {
             V = X;
             return;
         }
-        WRITE(IUCON, "(/' V must be positive; try again.')");
+        WRITE(io, IUCON, "(/' V must be positive; try again.')");
     }
 }
 
-void GETU(double& U) { U = ASKVAL("(/' Enter U (J/kg): '$)"); }
+void GETU(common::Channels& io, double& U) { U = ASKVAL(io, "(/' Enter U (J/kg): '$)"); }
 
-void GETH(double& H) { H = ASKVAL("(/' Enter H (J/kg): '$)"); }
+void GETH(common::Channels& io, double& H) { H = ASKVAL(io, "(/' Enter H (J/kg): '$)"); }
 
-void GETS(double& S)
+void GETS(common::Channels& io, double& S)
 {
     for (;;) {
-        const double X = ASKVAL("(/' Enter S (J/kg-K): '$)");
+        const double X = ASKVAL(io, "(/' Enter S (J/kg-K): '$)");
         if (X > 0.0) {
             S = X;
             return;
         }
-        WRITE(IUCON, "(/' S must be positive; try again.')");
+        WRITE(io, IUCON, "(/' S must be positive; try again.')");
     }
 }
 
-void ESTT(double& T)
+void ESTT(common::Channels& io, double& T)
 {
     for (;;) {
-        const double X = ASKVAL("(/' Enter estimated T (K): '$)");
+        const double X = ASKVAL(io, "(/' Enter estimated T (K): '$)");
         if (X >= 200.0 && X <= 6000.0) {
             T = X;
             return;
         }
-        WRITE(IUCON, "(/' T must be in the range 200-6000K;', ' try again.')");
+        WRITE(io, IUCON, "(/' T must be in the range 200-6000K;', ' try again.')");
     }
 }
 
-void ESTP(double& P)
+void ESTP(common::Channels& io, double& P)
 {
     for (;;) {
-        const double X = ASKVAL("(/' Enter estimated P (atm): '$)");
+        const double X = ASKVAL(io, "(/' Enter estimated P (atm): '$)");
         if (X > 0.0) {
             P = X * ATM;
             return;
         }
-        WRITE(IUCON, "(' P must be positive; try again.')");
+        WRITE(io, IUCON, "(' P must be positive; try again.')");
     }
 }
 
 // A count of matrix values, 1..MAXT; 0 when the user gave up (a count of 0 or less).
-int ASKCNT(const char* PROMPT)
+int ASKCNT(common::Channels& io, const char* PROMPT)
 {
     for (;;) {
-        WRITE(IUCON, PROMPT);
+        WRITE(io, IUCON, PROMPT);
         int N = 0;
-        if (common::READLD(IUCON, RLIST().i(N)) != common::RDOK) continue;
+        if (common::READLD(io, IUCON, RLIST().i(N)) != common::RDOK) continue;
         if (N <= 0) return 0;
         if (N <= MAXT) return N;
     }
 }
 
 // The matrix of cases: pressures (atm), then temperatures (K).  false: a count of 0.
-bool MATRIX(STATE& S)
+bool MATRIX(common::Channels& io, STATE& S)
 {
     for (;;) {  // 1., 2.
-        S.NPT = ASKCNT("(/' Enter the number of pressures ', '(max 40): '$)");
+        S.NPT = ASKCNT(io, "(/' Enter the number of pressures ', '(max 40): '$)");
         if (S.NPT == 0) return false;
-        WRITE(IUCON, "(/' List the',I3,' pressures (atm),', ' separated by commas:')", FLIST().i(S.NPT));
-        if (common::READLD(IUCON, RLIST().fs(&S.PTAB(1), S.NPT)) != common::RDOK) {
-            WRITE(IUCON, "(/'Data error; try again.')");
+        WRITE(io, IUCON, "(/' List the',I3,' pressures (atm),', ' separated by commas:')", FLIST().i(S.NPT));
+        if (common::READLD(io, IUCON, RLIST().fs(&S.PTAB(1), S.NPT)) != common::RDOK) {
+            WRITE(io, IUCON, "(/'Data error; try again.')");
             continue;
         }
         bool OK = true;
         for (int K = 1; K <= S.NPT; ++K)
             if (!(S.PTAB(K) > 0.0f)) OK = false;
         if (OK) break;
-        WRITE(IUCON, "(' All pressures must be positive.')");
+        WRITE(io, IUCON, "(' All pressures must be positive.')");
     }
     for (;;) {  // 3., 4.
-        S.NTT = ASKCNT("(/' Enter the number of temperatures ', '(max 40): '$)");
+        S.NTT = ASKCNT(io, "(/' Enter the number of temperatures ', '(max 40): '$)");
         if (S.NTT == 0) return false;
-        WRITE(IUCON, "(/' List the',I3,' temperatures (K),', ' separated by commas:')", FLIST().i(S.NTT));
-        if (common::READLD(IUCON, RLIST().fs(&S.TTAB(1), S.NTT)) != common::RDOK) {
-            WRITE(IUCON, "(/'Data error; try again')");
+        WRITE(io, IUCON, "(/' List the',I3,' temperatures (K),', ' separated by commas:')", FLIST().i(S.NTT));
+        if (common::READLD(io, IUCON, RLIST().fs(&S.TTAB(1), S.NTT)) != common::RDOK) {
+            WRITE(io, IUCON, "(/'Data error; try again')");
             continue;
         }
         bool OK = true;
         for (int K = 1; K <= S.NTT; ++K)
             if (S.TTAB(K) < 200.0f || S.TTAB(K) > 6000.0f) OK = false;
         if (OK) break;
-        WRITE(IUCON, "(' Temperatures must be in the range 200-6000 K')");
+        WRITE(io, IUCON, "(' Temperatures must be in the range 200-6000 K')");
     }
     S.MODEI = 11;  // 5.
     return true;
 }
 
 // The menu for the current KMAN, KSAME, KLAST and KFROZ; returns MAXOPT.
-int MENU(const STATE& S)
+int MENU(common::Channels& io, const STATE& S)
 {
     if (S.KMAN != 0) {  // species typed by hand: (T,P) runs only
-        WRITE(IUCON, "(//' Run mode options:'// '  0 Abort and redo setup'/ '  1 Specified T,P')");
-        WRITE(IUCON, "( '  2 Specified T,P at specified frozen mol fractions')");
+        WRITE(io, IUCON, "(//' Run mode options:'// '  0 Abort and redo setup'/ '  1 Specified T,P')");
+        WRITE(io, IUCON, "( '  2 Specified T,P at specified frozen mol fractions')");
         // The frozen composition of the last run exists only while KLAST = 1, as for
         // option 17 of the full menu: after a new species selection (KLAST = 0) the
         // same atoms may come with other species, and the last run's mol fractions,
         // taken species by species, would give a mixture of other atoms.
         if (S.KSAME != 2 || S.KLAST != 1) return 2;
-        WRITE(IUCON, "( '  3 Specified T,P at the frozen composition of', ' the last run')");
+        WRITE(io, IUCON, "( '  3 Specified T,P at the frozen composition of', ' the last run')");
         return 3;
     }
-    WRITE(IUCON,
+    WRITE(io, IUCON,
           "(/' Run mode options:'// '   0   Abort and redo setup'/ '   1   Specified T and P'/"
           " '   2   Specified T and V'/ '   3   Specified T and S'/ '   4   Specified P and V'/"
           " '   5   Specified P and H'/ '   6   Specified P and S'/ '   7   Specified V and U'/"
           " '   8   Specified V and H'/ '   9   Specified V and S'/"
           " '  10   A matrix of specified P,T cases (LOTUS file option)')");
     if (S.KSAME == 2) {  // the same atoms and populations as the last run
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "( '  11   P and H same as last run'/ '  12   V and U same as last run'/"
               " '  13   Specified T, S same as last run'/ '  14   Specified P, S same as last run'/"
               " '  15   Specified V, S same as last run')");
         if (S.KFROZ != 0) return 15;
-        WRITE(IUCON, "( '  16   One of the above at a specified frozen composition')");
+        WRITE(io, IUCON, "( '  16   One of the above at a specified frozen composition')");
         if (S.KLAST != 1) return 16;
-        WRITE(IUCON, "( '  17   One of the above at frozen composition of the last run')");
+        WRITE(io, IUCON, "( '  17   One of the above at frozen composition of the last run')");
         return 17;
     }
     if (S.KFROZ != 0) return 10;
-    WRITE(IUCON, "( '  11   One of the above at a specified frozen composition')");
+    WRITE(io, IUCON, "( '  11   One of the above at a specified frozen composition')");
     return 11;
 }
 
 // How an option ends: the run is set, or the menu is shown again.
 enum OPTRES { SET, MENUAGAIN, RESTART };
 
-OPTRES SHORTOPT(STATE& S, int IOPT)
+OPTRES SHORTOPT(common::Channels& io, STATE& S, int IOPT)
 {
     if (IOPT == 2) {
         S.KFROZ = 1;
-        GETFRZ(S);
+        GETFRZ(io, S);
     } else if (IOPT == 3) {
         S.KFROZ = 2;
     }
-    GETT(S.T);
-    GETP(S.P);
+    GETT(io, S.T);
+    GETP(io, S.P);
     S.MODEI = 1;
     return SET;
 }
 
-OPTRES FULLOPT(STATE& S, int IOPT)
+OPTRES FULLOPT(common::Channels& io, STATE& S, int IOPT)
 {
     switch (IOPT) {
-    case 1: GETT(S.T); GETP(S.P); S.MODEI = 1; break;
-    case 2: GETT(S.T); GETV(S.V); ESTP(S.P); S.MODEI = 2; break;
-    case 3: GETT(S.T); GETS(S.S); ESTP(S.P); S.MODEI = 3; break;
-    case 4: GETP(S.P); GETV(S.V); ESTT(S.T); S.MODEI = 4; break;
-    case 5: GETP(S.P); GETH(S.H); ESTT(S.T); S.MODEI = 5; break;
-    case 6: GETP(S.P); GETS(S.S); ESTT(S.T); S.MODEI = 6; break;
-    case 7: GETV(S.V); GETU(S.U); ESTT(S.T); ESTP(S.P); S.MODEI = 7; break;
-    case 8: GETV(S.V); GETH(S.H); ESTT(S.T); ESTP(S.P); S.MODEI = 8; break;
-    case 9: GETV(S.V); GETS(S.S); ESTT(S.T); ESTP(S.P); S.MODEI = 9; break;
-    case 10: return MATRIX(S) ? SET : RESTART;
+    case 1: GETT(io, S.T); GETP(io, S.P); S.MODEI = 1; break;
+    case 2: GETT(io, S.T); GETV(io, S.V); ESTP(io, S.P); S.MODEI = 2; break;
+    case 3: GETT(io, S.T); GETS(io, S.S); ESTP(io, S.P); S.MODEI = 3; break;
+    case 4: GETP(io, S.P); GETV(io, S.V); ESTT(io, S.T); S.MODEI = 4; break;
+    case 5: GETP(io, S.P); GETH(io, S.H); ESTT(io, S.T); S.MODEI = 5; break;
+    case 6: GETP(io, S.P); GETS(io, S.S); ESTT(io, S.T); S.MODEI = 6; break;
+    case 7: GETV(io, S.V); GETU(io, S.U); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 7; break;
+    case 8: GETV(io, S.V); GETH(io, S.H); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 8; break;
+    case 9: GETV(io, S.V); GETS(io, S.S); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 9; break;
+    case 10: return MATRIX(io, S) ? SET : RESTART;
     case 11:
         if (S.KSAME != 2) {  // the frozen option of the menu without "same as last run"
-            GETFRZ(S);
+            GETFRZ(io, S);
             S.KFROZ = 1;
             return MENUAGAIN;
         }
-        ESTT(S.T);  // P and H of the last run
+        ESTT(io, S.T);  // P and H of the last run
         S.MODEI = 5;
         break;
-    case 12: ESTT(S.T); ESTP(S.P); S.MODEI = 7; break;  // V and U of the last run
-    case 13: GETT(S.T); ESTP(S.P); S.MODEI = 3; break;  // S of the last run
-    case 14: GETP(S.P); ESTT(S.T); S.MODEI = 6; break;
-    case 15: GETV(S.V); ESTT(S.T); ESTP(S.P); S.MODEI = 9; break;
+    case 12: ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 7; break;  // V and U of the last run
+    case 13: GETT(io, S.T); ESTP(io, S.P); S.MODEI = 3; break;  // S of the last run
+    case 14: GETP(io, S.P); ESTT(io, S.T); S.MODEI = 6; break;
+    case 15: GETV(io, S.V); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 9; break;
     case 16:
         S.KFROZ = 1;
-        GETFRZ(S);
+        GETFRZ(io, S);
         return MENUAGAIN;
     case 17:
         S.KFROZ = 2;
-        WRITE(IUCON, "(/' The mol fractions will be frozen at their', ' values from the last run.')");
+        WRITE(io, IUCON, "(/' The mol fractions will be frozen at their', ' values from the last run.')");
         return MENUAGAIN;
     }
     return SET;
@@ -250,7 +250,7 @@ OPTRES FULLOPT(STATE& S, int IOPT)
 
 }  // namespace
 
-void RUNMOD(STATE& S)
+void RUNMOD(common::Channels& io, STATE& S)
 {
     for (;;) {
         // 1. Equilibrium unless a frozen option says otherwise.
@@ -259,20 +259,20 @@ void RUNMOD(STATE& S)
         OPTRES RES = MENUAGAIN;
         while (RES == MENUAGAIN) {
             // 2., 3. The menu and the option.
-            const int MAXOPT = MENU(S);
-            WRITE(IUCON, "(/' Enter run mode option: '$)");
+            const int MAXOPT = MENU(io, S);
+            WRITE(io, IUCON, "(/' Enter run mode option: '$)");
             int IOPT = 0;
-            const int IRD = common::READLD(IUCON, RLIST().i(IOPT));
+            const int IRD = common::READLD(io, IUCON, RLIST().i(IOPT));
             if (IRD == common::RDOK && IOPT == 0) {
                 S.IERR = 1;
                 return;
             }
             if (IRD != common::RDOK || IOPT < 1 || IOPT > MAXOPT) {
-                WRITE(IUCON, "(/' Option input error; try again.')");
+                WRITE(io, IUCON, "(/' Option input error; try again.')");
                 continue;
             }
             // 4.
-            RES = S.KMAN != 0 ? SHORTOPT(S, IOPT) : FULLOPT(S, IOPT);
+            RES = S.KMAN != 0 ? SHORTOPT(io, S, IOPT) : FULLOPT(io, S, IOPT);
         }
         if (RES == SET) return;
     }

@@ -39,21 +39,21 @@ namespace {
 // How a step of the selection ends.
 enum SELRES { GOON, RESTART };
 
-void ABORTED() { WRITE(IUCON, "(' Input aborted;  Try again.')"); }
+void ABORTED(common::Channels& io) { WRITE(io, IUCON, "(' Input aborted;  Try again.')"); }
 
 // Add NAME to phase NP; the limits are checked first.
-SELRES ADDSP(STATE& S, const NAME8& NAME, int& NTYPED)
+SELRES ADDSP(common::Channels& io, STATE& S, const NAME8& NAME, int& NTYPED)
 {
     if (S.NS == MAXS) {
-        WRITE(IUCON, "(/' Too many species specified.  This version', ' is limited to ',I2,'.')",
+        WRITE(io, IUCON, "(/' Too many species specified.  This version', ' is limited to ',I2,'.')",
               FLIST().i(MAXS));
-        ABORTED();
+        ABORTED(io);
         return RESTART;
     }
     if (S.NP > MAXP) {
-        WRITE(IUCON, "(/' Too many phases specified.  This version', ' is limited to ',I2,'.')",
+        WRITE(io, IUCON, "(/' Too many phases specified.  This version', ' is limited to ',I2,'.')",
               FLIST().i(MAXP));
-        ABORTED();
+        ABORTED(io);
         return RESTART;
     }
     S.NS = S.NS + 1;
@@ -64,15 +64,15 @@ SELRES ADDSP(STATE& S, const NAME8& NAME, int& NTYPED)
 }
 
 // A species not in the file: gas (-1), condensed (-2) or an entry error (0)?
-int ASKSPC(const NAME8& NAME)
+int ASKSPC(common::Channels& io, const NAME8& NAME)
 {
     for (;;) {
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "(/' Species ',A8,' is not in the file.  Is it a gas,'/"
               " ' a condensed species, or an entry error (g/c/e)? '$)",
               FLIST().a(NAME));
         char C = ' ';
-        common::READF(IUCON, "(A1)", RLIST().a(&C, 1));
+        common::READF(io, IUCON, "(A1)", RLIST().a(&C, 1));
         if (C == 'G' || C == 'g') return -1;
         if (C == 'C' || C == 'c') return -2;
         if (C == 'E' || C == 'e') return 0;
@@ -85,24 +85,24 @@ bool ISGAS(const STATE& S, const FILETAB& F, int J)
 }
 
 // The atomic composition of typed species J, as terms such as 2H, 1O, -1e-.
-SELRES ATMCMP(STATE& S, int J)
+SELRES ATMCMP(common::Channels& io, STATE& S, int J)
 {
     for (;;) {
         // 1. The examples, the symbols so far, and the prompt.
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "(/' Enter the atomic composition of   ',A8, ' as per these examples:'/"
               " '  Atomic composition of H2O       2H 1O'/"
               " '  Atomic composition of Na+       1Na -1e-')",
               FLIST().a(S.SNAME(J)));
         if (S.NA > 0)
-            WRITE(IUCON, "(' Use the symbols below if these atoms are', ' involved:'/' ',20(2X,A2))",
+            WRITE(io, IUCON, "(' Use the symbols below if these atoms are', ' involved:'/' ',20(2X,A2))",
                   FLIST().as(&S.ANAME(1), S.NA));
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "(' Enter  @  to redo the species selection.'//"
               "  '  Atomic composition of ',A8,'  '$)",
               FLIST().a(S.SNAME(J)));
         LINE80 L;
-        RDLINE(L);
+        RDLINE(io, L);
         // 2. The terms, separated by blanks; 3. the end of the line ends them.
         bool BAD = false;
         int K = 1;
@@ -120,9 +120,9 @@ SELRES ATMCMP(STATE& S, int J)
             while (I <= S.NA && S.ANAME(I) != SYM) ++I;
             if (I > S.NA) {  // a new atom kind
                 if (S.NA == MAXA) {
-                    WRITE(IUCON, "(' Too many atoms specified.  This version', ' is limited to ',I2,'.')",
+                    WRITE(io, IUCON, "(' Too many atoms specified.  This version', ' is limited to ',I2,'.')",
                           FLIST().i(MAXA));
-                    ABORTED();
+                    ABORTED(io);
                     return RESTART;
                 }
                 S.NA = S.NA + 1;
@@ -131,43 +131,43 @@ SELRES ATMCMP(STATE& S, int J)
             S.N(I, J) = ICNT;
         }
         if (!BAD) return GOON;
-        WRITE(IUCON, "(' Data error; try again')");  // the terms read so far stay
+        WRITE(io, IUCON, "(' Data error; try again')");  // the terms read so far stay
     }
 }
 
 // Molal mass, enthalpy of formation and (condensed) density of typed species J.
-void CONDAT(STATE& S, int J)
+void CONDAT(common::Channels& io, STATE& S, int J)
 {
     for (;;) {  // 1.
-        WRITE(IUCON, "(/' Enter thermodynamic data for ',A/ '    Molal mass (g/mol)?  '$)",
+        WRITE(io, IUCON, "(/' Enter thermodynamic data for ',A/ '    Molal mass (g/mol)?  '$)",
               FLIST().a(S.SNAME(J)));
-        if (common::READLD(IUCON, RLIST().d(S.WMOL(J))) != common::RDOK) continue;
+        if (common::READLD(io, IUCON, RLIST().d(S.WMOL(J))) != common::RDOK) continue;
         if (S.WMOL(J) > 0.0) break;
-        WRITE(IUCON, "(' The molal mass must be positive;', ' try again'/)");
+        WRITE(io, IUCON, "(' The molal mass must be positive;', ' try again'/)");
     }
     for (;;) {  // 2.
-        WRITE(IUCON, "('    Enthalpy of formation at 298.15 K', ' (kcal/mol)?  '$)");
-        if (common::READLD(IUCON, RLIST().d(S.HFORM(J))) == common::RDOK) break;
+        WRITE(io, IUCON, "('    Enthalpy of formation at 298.15 K', ' (kcal/mol)?  '$)");
+        if (common::READLD(io, IUCON, RLIST().d(S.HFORM(J))) == common::RDOK) break;
     }
     if (S.IFILE(J) == -1) {  // 3. a gas
         S.DENS(J) = 0.0;
     } else {
         for (;;) {
-            WRITE(IUCON, "('    Density (g/cm*3)?  '$)");
-            if (common::READLD(IUCON, RLIST().d(S.DENS(J))) == common::RDOK && S.DENS(J) > 0.0)
+            WRITE(io, IUCON, "('    Density (g/cm*3)?  '$)");
+            if (common::READLD(io, IUCON, RLIST().d(S.DENS(J))) == common::RDOK && S.DENS(J) > 0.0)
                 break;
         }
     }
-    WRITE(IUCON, "(' In a moment you will enter', ' temperature-dependent data for ',A/)",
+    WRITE(io, IUCON, "(' In a moment you will enter', ' temperature-dependent data for ',A/)",
           FLIST().a(S.SNAME(J)));  // 4.
 }
 
 // One pass of the selection from the file display; RESTART drops it all.
-SELRES SELTRY(STATE& S, const FILETAB& F)
+SELRES SELTRY(common::Channels& io, STATE& S, const FILETAB& F)
 {
     // 1. The file and its species.
-    WRITE(IUCON, "(/' Species data file: ',A/)", FLIST().a(F.SPFNAM));
-    if (F.FNS > 0) WRITE(IUCON, "(8(2X,A8))", FLIST().as(&F.FSNAME(1), F.FNS));
+    WRITE(io, IUCON, "(/' Species data file: ',A/)", FLIST().a(F.SPFNAM));
+    if (F.FNS > 0) WRITE(io, IUCON, "(8(2X,A8))", FLIST().as(&F.FSNAME(1), F.FNS));
     // 2.
     S.NS = 0;
     S.NP = 0;
@@ -177,7 +177,7 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
         // 3. The next phase.
         S.NP = S.NP + 1;
         int NTYPED = 0;
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "(/' Type the species in phase ',I2,', separated', ' by commas.  When typing'/"
               " ' file species above, be sure to use EXACTLY', ' the same characters.'/"
               " ' If you enter other species you will need', ' their thermochemical data.'/"
@@ -186,23 +186,23 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
               FLIST().i(S.NP));
         // 4. Its species line(s).
         LINE80 L;
-        RDLINE(L);
+        RDLINE(io, L);
         bool CONT = false;
         int K = 1;
         for (;;) {
-            K = NXTITM(L, K, CONT);
+            K = NXTITM(io, L, K, CONT);
             if (K == 0) break;
             if (L(K) == '*' || L(K) == '#') {  // every gas, or every condensate, of the file
                 const bool GAS = L(K) == '*';
                 for (int KF = 1; KF <= F.FNS; ++KF) {
                     if ((F.FDENS(KF) == 0.0f) != GAS) continue;
                     if (FINDSP(S, F.FSNAME(KF), JFIRST)) continue;
-                    if (ADDSP(S, F.FSNAME(KF), NTYPED) == RESTART) return RESTART;
+                    if (ADDSP(io, S, F.FSNAME(KF), NTYPED) == RESTART) return RESTART;
                 }
             } else {
                 const NAME8 NAME = CPYNAM(L, K);
                 if (!FINDSP(S, NAME, JFIRST))
-                    if (ADDSP(S, NAME, NTYPED) == RESTART) return RESTART;
+                    if (ADDSP(io, S, NAME, NTYPED) == RESTART) return RESTART;
             }
             CONT = false;
             K = ENDITM(L, K);
@@ -229,7 +229,7 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
             S.IFILE(J) = KF;
         } else {
             S.KMAN = 1;
-            const int KIND = ASKSPC(S.SNAME(J));
+            const int KIND = ASKSPC(io, S.SNAME(J));
             if (KIND == 0) return RESTART;
             S.IFILE(J) = KIND;
         }
@@ -242,19 +242,19 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
         const bool GAS = ISGAS(S, F, JF);
         for (int J = JF + 1; J <= JL; ++J) {
             if (ISGAS(S, F, J) != GAS) {
-                WRITE(IUCON,
+                WRITE(io, IUCON,
                       "(/' Phase ',I2,' is improperly defined.'/"
                       " ' A phase must be all gas or all condensates.')",
                       FLIST().i(M));
-                ABORTED();
+                ABORTED(io);
                 return RESTART;
             }
         }
         if (GAS) {
             if (GASSEEN) {
-                WRITE(IUCON, "(/' Phase ',I2,' is a duplicate gas phase. ', ' Only one is allowed.')",
+                WRITE(io, IUCON, "(/' Phase ',I2,' is a duplicate gas phase. ', ' Only one is allowed.')",
                       FLIST().i(M));
-                ABORTED();
+                ABORTED(io);
                 return RESTART;
             }
             GASSEEN = true;
@@ -282,7 +282,7 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
     for (int J = 1; J <= S.NS; ++J) {
         if (S.IFILE(J) > 0) {
             for (int I = 1; I <= NAF; ++I) S.N(I, J) = F.FNAT(IUSE(I), S.IFILE(J));
-        } else if (ATMCMP(S, J) == RESTART) {
+        } else if (ATMCMP(io, S, J) == RESTART) {
             return RESTART;
         }
     }
@@ -297,7 +297,7 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
             S.ILOW(J) = F.FILOW(KF);
             S.IHIGH(J) = F.FIHI(KF);
         } else {
-            CONDAT(S, J);
+            CONDAT(io, S, J);
             S.ILOW(J) = 0;
             S.IHIGH(J) = 0;
         }
@@ -328,19 +328,19 @@ SELRES SELTRY(STATE& S, const FILETAB& F)
 
 }  // namespace
 
-void SELSPC(STATE& S, const FILETAB& F)
+void SELSPC(common::Channels& io, STATE& S, const FILETAB& F)
 {
     S.FT = &F;  // the species properties read the tables the species came from
-    while (SELTRY(S, F) == RESTART) {
+    while (SELTRY(io, S, F) == RESTART) {
     }
 }
 
-void LSTPHS(const STATE& S, int UNIT)
+void LSTPHS(common::Channels& io, const STATE& S, int UNIT)
 {
     for (int M = 1; M <= S.NP; ++M) {
-        WRITE(UNIT, "(' Phase ',I2,' species:')", FLIST().i(M));
+        WRITE(io, UNIT, "(' Phase ',I2,' species:')", FLIST().i(M));
         const int JF = engine::FIRSTJ(S, M);
-        WRITE(UNIT, "(8(2X,A8))", FLIST().as(&S.SNAME(JF), S.NSP(M)));
+        WRITE(io, UNIT, "(8(2X,A8))", FLIST().as(&S.SNAME(JF), S.NSP(M)));
     }
 }
 

@@ -17,10 +17,10 @@ using common::WRITE;
 using common::YESNO;
 
 // The request that follows a failure the user should report (also the driver's).
-void FAILRQ()
+void FAILRQ(common::Channels& io)
 {
-    WRITE(common::IUCON, "(/' Run with EQUIMIX version ',A)", FLIST().a(VERSN, 16));
-    WRITE(common::IUCON, "(/' Please rerun the problem to get the', ' full MONITOR output, and send the'/ "
+    WRITE(io, common::IUCON, "(/' Run with EQUIMIX version ',A)", FLIST().a(VERSN, 16));
+    WRITE(io, common::IUCON, "(/' Please rerun the problem to get the', ' full MONITOR output, and send the'/ "
                          "' monitor output to the author.  Help', ' us improve your EQUIMIX!'/)");
 }
 
@@ -28,12 +28,12 @@ namespace {
 
 // One row: T, p (atm), molal mass, V, U, H, S, the sound speed and the mixture mol
 // fractions.  The console row is preceded by an empty line; the file rows are not.
-void TABROW(const STATE& S, int UNIT, double PATM, const char* FMT)
+void TABROW(common::Channels& io, const STATE& S, int UNIT, double PATM, const char* FMT)
 {
     FLIST L;
     L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);
     for (int J = 1; J <= S.NS; ++J) L.r(S.XMIX(J));
-    WRITE(UNIT, FMT, L);
+    WRITE(io, UNIT, FMT, L);
 }
 
 }  // namespace
@@ -41,30 +41,30 @@ void TABROW(const STATE& S, int UNIT, double PATM, const char* FMT)
 // TABRUN: every pressure (outer) at every temperature (inner), each a (T,P) run
 // from a fresh estimate.  The first failure ends the table; the rows written so far
 // stay.  KSAVE becomes 2 when the rows go to the file SAVNAM (open on IUSAV), else 0.
-void TABRUN(STATE& S, common::FNAME32& SAVNAM, int& KSAVE)
+void TABRUN(common::Channels& io, STATE& S, common::FNAME32& SAVNAM, int& KSAVE)
 {
     const int CON = common::IUCON;
     // 1. Sound speed.
-    WRITE(CON, "(/' Your table can include the sound speed,', ' but the tabulation takes longer.')");
-    S.KSOUND = YESNO("Do you want the SOUND SPEED?") ? 1 : 0;
+    WRITE(io, CON, "(/' Your table can include the sound speed,', ' but the tabulation takes longer.')");
+    S.KSOUND = YESNO(io, "Do you want the SOUND SPEED?") ? 1 : 0;
     // 2. The table file.
-    WRITE(CON, "(/' You can SAVE your tabular output in a file and', ' plot it later.  If you'/ "
+    WRITE(io, CON, "(/' You can SAVE your tabular output in a file and', ' plot it later.  If you'/ "
                "' will use LOTUS 123, save as <name>.PRN'/)");
     KSAVE = 0;
-    if (YESNO("Do you want to SAVE the data in a file?")) {
+    if (YESNO(io, "Do you want to SAVE the data in a file?")) {
         int IUNF = 0;
-        common::GETFIL(IUSAV, SAVNAM, 0, IUNF);
+        common::GETFIL(io, IUSAV, SAVNAM, 0, IUNF);
         KSAVE = 2;
     }
     // 3. Last chance.
-    WRITE(CON, "(/' Ready to run and display your table of cases.')");
-    if (YESNO("Do you want to ABORT this run?")) return;
+    WRITE(io, CON, "(/' Ready to run and display your table of cases.')");
+    if (YESNO(io, "Do you want to ABORT this run?")) return;
     // 4-5.
-    MONSET(S);
-    PRTON();
-    LSTPOP(S, CON);
-    TABTPL(S, CON);
-    if (KSAVE != 0) TABHED(S, IUSAV);
+    MONSET(io, S);
+    PRTON(io);
+    LSTPOP(io, S, CON);
+    TABTPL(io, S, CON);
+    if (KSAVE != 0) TABHED(io, S, IUSAV);
     // 6. No later run may reuse a composition of the table; every case is a (T,P) run.
     S.LNA = 0;
     S.KLAST = 0;
@@ -78,21 +78,21 @@ void TABRUN(STATE& S, common::FNAME32& SAVNAM, int& KSAVE)
             S.T = (double)S.TTAB(J);
             engine::SPROP(S, 1);
             if (S.IERR == 3) {
-                WRITE(CON, "(/'  IMPOSSIBLE populations; try again.'/)");
+                WRITE(io, CON, "(/'  IMPOSSIBLE populations; try again.'/)");
                 return;
             }
             if (S.IERR != 0) {
-                WRITE(CON, "(/' The calculation FAILED for T =', F8.2,'   P =',1PE12.4,' atm.'/)",
+                WRITE(io, CON, "(/' The calculation FAILED for T =', F8.2,'   P =',1PE12.4,' atm.'/)",
                       FLIST().r(S.T).r(PATM));
-                FAILRQ();
+                FAILRQ(io);
                 return;
             }
             engine::GSOUND(S);
-            TABROW(S, CON, PATM, "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
-            WARNEX(S, CON);
+            TABROW(io, S, CON, PATM, "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
+            WARNEX(io, S, CON);
             if (KSAVE != 0) {
-                TABROW(S, IUSAV, PATM, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
-                WARNEX(S, IUSAV);
+                TABROW(io, S, IUSAV, PATM, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
+                WARNEX(io, S, IUSAV);
             }
         }
     }
@@ -100,40 +100,40 @@ void TABRUN(STATE& S, common::FNAME32& SAVNAM, int& KSAVE)
 
 // TABTPL: the column labels as they stand over the console rows; the species
 // columns carry the species names.
-void TABTPL(const STATE& S, int UNIT)
+void TABTPL(common::Channels& io, const STATE& S, int UNIT)
 {
     FLIST L;
     for (int J = 1; J <= S.NS; ++J) L.a(S.SNAME(J));
-    WRITE(UNIT, "(/' Template for EQUIMIX data output:'// "
+    WRITE(io, UNIT, "(/' Template for EQUIMIX data output:'// "
                 "' The mixture mol fractions are given where names appear.'// "
                 "' |T, K     |P, atm   |m, g/mol |V, m3/kg |', "
                 "'U, J/kg  |H, J/kg  |S, J/kgK |c,m/s   |', 50(7('|',A8,1X),'|',A8,'|'))",
           L);
-    if (S.KFROZ != 0) WRITE(UNIT, "(/' These runs were made with frozen mol fractions.'/)");
+    if (S.KFROZ != 0) WRITE(io, UNIT, "(/' These runs were made with frozen mol fractions.'/)");
 }
 
 // TABHED: lines 1-4 of the table file.  Each group of the label lines ends with the
 // opening quote of its next repetition, so lines 2 and 4 end with one extra quote.
-void TABHED(const STATE& S, int UNIT)
+void TABHED(common::Channels& io, const STATE& S, int UNIT)
 {
     FLIST L;
     for (int I = 1; I <= S.NA; ++I) L.a(S.ANAME(I)).r(S.A(I));
-    WRITE(UNIT, "(' \"EQUIMIX\"'/ ' \"Atoms: \"',100('\"',A2,' mols=\"',1PE10.3,'\";       \"'))", L);
+    WRITE(io, UNIT, "(' \"EQUIMIX\"'/ ' \"Atoms: \"',100('\"',A2,' mols=\"',1PE10.3,'\";       \"'))", L);
     if (S.KFROZ == 0)
-        WRITE(UNIT, "(' \"       \"',7('\"        \"'), '\" mixture\"\"   mol  \"\"fraction\"')");
+        WRITE(io, UNIT, "(' \"       \"',7('\"        \"'), '\" mixture\"\"   mol  \"\"fraction\"')");
     else
-        WRITE(UNIT, "(' \"       \"',7('\"        \"'), '\" frozen \"\" mixture\"\"   mol  \"\"fraction\"')");
+        WRITE(io, UNIT, "(' \"       \"',7('\"        \"'), '\" frozen \"\" mixture\"\"   mol  \"\"fraction\"')");
     FLIST N;
     for (int J = 1; J <= S.NS; ++J) N.a(S.SNAME(J));
-    WRITE(UNIT, "( ' \"   T, K\"\"  P, atm\"\"m, g/mol\"\"V, m3/kg\"', "
+    WRITE(io, UNIT, "( ' \"   T, K\"\"  P, atm\"\"m, g/mol\"\"V, m3/kg\"', "
                 "'\" U, J/kg\"\" H, J/kg\"\"S, J/kgK\"\" c, m/s \"', 100('\"',A8,'\"'))",
           N);
 }
 
 // LOTHLP: loading the table file in LOTUS 123.
-void LOTHLP()
+void LOTHLP(common::Channels& io)
 {
-    WRITE(common::IUCON,
+    WRITE(io, common::IUCON,
           "(/' The headings are in quotes so that the', ' file can be read by LOTUS 123.'/ "
           "' The columns are all 10 characters wide.'// "
           "' Here is how you get your tabulated data into', ' LOTUS 123;'// "

@@ -270,9 +270,9 @@ TEST_F(DAT, ValueTooWideIsAsterisksAndCannotBeRead)
 TEST_F(DAT, RewritingAnOldFileReplacesItsContents)
 {
     ASSERT_TRUE(PUTFILE("OLD.DAT", {WATER(), WATER(), WATER()}, false));
-    ASSERT_EQ(common::FOPEN(9, "OLD.DAT", 7, false, false, true), 0);
-    ASSERT_EQ(species::SPWRITE(9, MKREC("Z", 4)), 0);
-    common::FCLOSE(9);
+    ASSERT_EQ(common::FOPEN(harness::IO(), 9, "OLD.DAT", 7, false, false, true), 0);
+    ASSERT_EQ(species::SPWRITE(harness::IO(), 9, MKREC("Z", 4)), 0);
+    common::FCLOSE(harness::IO(), 9);
     ASSERT_TRUE(PUTFILE("NEW.DAT", {MKREC("Z", 4)}, false));
     EXPECT_EQ(D.get("OLD.DAT"), D.get("NEW.DAT"));
 }
@@ -296,10 +296,10 @@ TEST_F(DAT, WriteFailureIsReportedForTheRecordThatDoesNotFit)
     int FIRSTBAD[2] = {0, 0};
     for (int F = 0; F < 2; ++F) {
         const std::string N = FORMS[F].NAME;
-        if (common::FOPEN(9, N.c_str(), (int)N.size(), true, FORMS[F].UNF, true) != 0) continue;
+        if (common::FOPEN(harness::IO(), 9, N.c_str(), (int)N.size(), true, FORMS[F].UNF, true) != 0) continue;
         for (int K = 1; K <= 10 && FIRSTBAD[F] == 0; ++K)
-            if (species::SPWRITE(9, MKREC("S" + std::to_string(K), K)) != 0) FIRSTBAD[F] = K;
-        common::FCLOSE(9);
+            if (species::SPWRITE(harness::IO(), 9, MKREC("S" + std::to_string(K), K)) != 0) FIRSTBAD[F] = K;
+        common::FCLOSE(harness::IO(), 9);
     }
     ::setrlimit(RLIMIT_FSIZE, &OLD);
     std::signal(SIGXFSZ, OLDSIG);

@@ -151,9 +151,9 @@ TEST_F(FRD, RewritingAnOldFileReplacesItsContents)
 {
     ASSERT_TRUE(PUTFILE("OLD.FRD", {MKREC("A", 1), MKREC("B", 2), MKREC("C", 3)}, true));
     // Opened as old for writing: the file restarts after its signature.
-    ASSERT_EQ(common::FOPEN(9, "OLD.FRD", 7, false, true, true), 0);
-    ASSERT_EQ(species::SPWRITE(9, MKREC("Z", 4)), 0);
-    common::FCLOSE(9);
+    ASSERT_EQ(common::FOPEN(harness::IO(), 9, "OLD.FRD", 7, false, true, true), 0);
+    ASSERT_EQ(species::SPWRITE(harness::IO(), 9, MKREC("Z", 4)), 0);
+    common::FCLOSE(harness::IO(), 9);
     EXPECT_EQ(D.get("OLD.FRD"), SIG + RECBYTES(MKREC("Z", 4)) + END);
 }
 
@@ -225,6 +225,6 @@ TEST_F(FRD, BlockStructures)
 TEST_F(FRD, ClosedChannelIsAReadError)
 {
     SPREC R;
-    EXPECT_EQ(species::SPREAD(8, R, true), RDERR);
-    EXPECT_EQ(species::SPWRITE(9, R), 1);
+    EXPECT_EQ(species::SPREAD(harness::IO(), 8, R, true), RDERR);
+    EXPECT_EQ(species::SPWRITE(harness::IO(), 9, R), 1);
 }

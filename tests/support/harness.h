@@ -37,6 +37,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "common/channel.h"
+#include "common/format.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -194,21 +197,49 @@ struct CONRES {
     bool ENDED = false;  // the routine met the end of its input (ENDINPUT)
 };
 
-// Run BODY in this process with the console on strings.
+// The channels of the routines a test runs in this process: the console, the file
+// channels and the dialogue's hint counters and file open.  The engine's monitor
+// lines go to the same object.
+inline common::Channels& IO() { return common::shared_channels(); }
+
+// The hint counters of YESNO and GETFIL at 0, as at the start of a program.
+inline void RESETHINTS()
+{
+    IO().nhint = 0;
+    IO().npath = 0;
+}
+
+// A fresh start: every file closed, the console on standard input and output, the
+// hint counters at 0 and the plain file open.
+inline common::Channels& FRESHIO()
+{
+    common::Channels& io = IO();
+    common::FCLOSEALL(io);
+    io.in = nullptr;
+    io.out = nullptr;
+    io.nhint = 0;
+    io.npath = 0;
+    io.opnfil = nullptr;
+    return io;
+}
+
+// Run BODY in this process with the console of IO() on strings.
 template <class F>
 CONRES CONRUN(const std::string& INPUT, F&& BODY)
 {
     CONRES R;
     std::istringstream IN(INPUT);
     std::ostringstream OUT;
+    common::Channels& io = IO();
     struct RESTORE {
-        ~RESTORE() { common::CONSOLE(nullptr, nullptr); }
-    } G;
-    common::CONSOLE(&IN, &OUT);
+        common::Channels& io;
+        ~RESTORE() { common::CONSOLE(io, nullptr, nullptr); }
+    } G{io};
+    common::CONSOLE(io, &IN, &OUT);
     try {
         BODY();
     } catch (const common::ENDINPUT&) {
-        common::FCLOSEALL();  // as the program entry does
+        common::FCLOSEALL(io);  // as the program entry does
         R.ENDED = true;
     }
     R.OUT = OUT.str();

@@ -69,10 +69,10 @@ TEST(Samples, EquimixLoadsEveryFile)
             const std::string F = std::string(S.NAME) + EXT;
             harness::SCRATCH D({{"data/" + F}});
             harness::INDIR W(D.DIR);
-            common::OPNFIL = dialogue::OPNFEQ;
-            common::RESETHINTS();
+            harness::IO().opnfil = dialogue::OPNFEQ;
+            harness::RESETHINTS();
             thermo::FILETAB T;
-            const harness::CONRES C = harness::CONRUN(F + "\n", [&] { dialogue::GETSPF(T); });
+            const harness::CONRES C = harness::CONRUN(F + "\n", [&] { dialogue::GETSPF(harness::IO(), T); });
             EXPECT_FALSE(C.ENDED) << F << "\n" << C.OUT;
             EXPECT_EQ(T.FNS, (int)S.SPECIES.size()) << F;
             EXPECT_EQ(T.KSPUNF, std::string(EXT) == ".FRD" ? 1 : 0) << F;

@@ -46,14 +46,14 @@ inline std::vector<SPREC> READALL(const harness::fs::path& DIR, const std::strin
     const bool UNF = NAME.size() > 4 &&
                      (NAME.substr(NAME.size() - 4) == ".FRD" || NAME.substr(NAME.size() - 4) == ".frd");
     RC = common::RDERR;
-    if (common::FOPEN(8, NAME.c_str(), (int)NAME.size(), false, UNF, false) != 0) return V;
+    if (common::FOPEN(harness::IO(), 8, NAME.c_str(), (int)NAME.size(), false, UNF, false) != 0) return V;
     for (;;) {
         SPREC R;
-        RC = species::SPREAD(8, R, KEEPREF);
+        RC = species::SPREAD(harness::IO(), 8, R, KEEPREF);
         if (RC != common::RDOK) break;
         V.push_back(R);
     }
-    common::FCLOSE(8);
+    common::FCLOSE(harness::IO(), 8);
     return V;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 int OPENS(const std::string& N, bool NEWFILE, bool UNF = false, bool WR = false, int UNIT = 8)
 {
-    return FOPEN(UNIT, N.data(), (int)N.size(), NEWFILE, UNF, WR);
+    return FOPEN(harness::IO(), UNIT, N.data(), (int)N.size(), NEWFILE, UNF, WR);
 }
 
 std::string HOST(const std::string& N) { return HOSTPATH(N.data(), (int)N.size()); }
@@ -87,9 +87,9 @@ TEST(Names, NewFileRefusedInAnyCase)
     EXPECT_EQ(OPENS("NODIR\\X", true), 1);
     // A new name is created as typed, inside a directory matched in any case.
     ASSERT_EQ(OPENS("SUB\\New.Txt", true), 0);
-    PUTTEXT(8, "abc", 3);
-    ENDREC(8);
-    FCLOSE(8);
+    PUTTEXT(harness::IO(), 8, "abc", 3);
+    ENDREC(harness::IO(), 8);
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("SUB/New.Txt"), "abc\n");
 }
 
@@ -98,17 +98,17 @@ TEST(Text, RecordsAndLineEnds)
     SCRATCH D;
     INDIR W(D.DIR);
     ASSERT_EQ(OPENS("OUT.TXT", true), 0);
-    EXPECT_TRUE(FISOPEN(8));
-    EXPECT_FALSE(FUNFORM(8));
-    PUTTEXT(8, "ab", 2);
-    PUTTEXT(8, "cd", 2);
-    ENDREC(8);
-    FCRLF(8, true);
-    PUTTEXT(8, "x", 1);
-    ENDREC(8);
-    ENDREC(8);
-    FCLOSE(8);
-    EXPECT_FALSE(FISOPEN(8));
+    EXPECT_TRUE(FISOPEN(harness::IO(), 8));
+    EXPECT_FALSE(FUNFORM(harness::IO(), 8));
+    PUTTEXT(harness::IO(), 8, "ab", 2);
+    PUTTEXT(harness::IO(), 8, "cd", 2);
+    ENDREC(harness::IO(), 8);
+    FCRLF(harness::IO(), 8, true);
+    PUTTEXT(harness::IO(), 8, "x", 1);
+    ENDREC(harness::IO(), 8);
+    ENDREC(harness::IO(), 8);
+    FCLOSE(harness::IO(), 8);
+    EXPECT_FALSE(FISOPEN(harness::IO(), 8));
     EXPECT_EQ(D.get("OUT.TXT"), "abcd\nx\r\n\r\n");
 
     // Reading: CR LF and LF ends, a last line without its end, a Ctrl-Z ends the file.
@@ -120,12 +120,12 @@ TEST(Text, RecordsAndLineEnds)
         ASSERT_EQ(OPENS(C.NAME, false), 0);
         std::string L;
         for (const std::string& WANT : C.LINES) {
-            ASSERT_EQ(GETLINE(8, L), RDOK) << C.NAME;
+            ASSERT_EQ(GETLINE(harness::IO(), 8, L), RDOK) << C.NAME;
             EXPECT_EQ(L, WANT) << C.NAME;
         }
-        EXPECT_EQ(GETLINE(8, L), RDEOF) << C.NAME;
-        EXPECT_EQ(GETLINE(8, L), RDEOF) << C.NAME;
-        FCLOSE(8);
+        EXPECT_EQ(GETLINE(harness::IO(), 8, L), RDEOF) << C.NAME;
+        EXPECT_EQ(GETLINE(harness::IO(), 8, L), RDEOF) << C.NAME;
+        FCLOSE(harness::IO(), 8);
     }
 }
 
@@ -135,13 +135,13 @@ TEST(Text, OldFileForWritingIsEmptied)
     D.put("SAVE.TXT", "old contents\n");
     INDIR W(D.DIR);
     ASSERT_EQ(OPENS("save.txt", false, false, true), 0);
-    FCLOSE(8);
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("SAVE.TXT"), "");
     // Read-only open leaves it alone.
     D.put("SAVE.TXT", "old contents\n");
     ASSERT_EQ(OPENS("save.txt", false), 0);
-    PUTTEXT(8, "no", 2);  // not open for writing: nothing happens
-    FCLOSE(8);
+    PUTTEXT(harness::IO(), 8, "no", 2);  // not open for writing: nothing happens
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("SAVE.TXT"), "old contents\n");
 }
 
@@ -151,28 +151,28 @@ TEST(Unformatted, SignatureAndEndByte)
     INDIR W(D.DIR);
     // Created and closed with nothing written: the two bytes 0x4B 0x82.
     ASSERT_EQ(OPENS("EMPTY.FRD", true, true), 0);
-    EXPECT_TRUE(FUNFORM(8));
-    FCLOSE(8);
+    EXPECT_TRUE(FUNFORM(harness::IO(), 8));
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("EMPTY.FRD"), "\x4B\x82");
 
     ASSERT_EQ(OPENS("A.FRD", true, true), 0);
     const unsigned char B[] = {1, 0x82, 3};
-    EXPECT_EQ(PUTBYTES(8, B, 3), 0);
-    FCLOSE(8);
+    EXPECT_EQ(PUTBYTES(harness::IO(), 8, B, 3), 0);
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("A.FRD"), "\x4B\x01\x82\x03\x82");
 
     // Read back: the signature is consumed; the end byte is data to the reader.
     ASSERT_EQ(OPENS("a.frd", false, true), 0);
-    EXPECT_FALSE(FBADSIG(8));
-    EXPECT_EQ(PUTBYTES(8, B, 1), 1);  // opened for reading
+    EXPECT_FALSE(FBADSIG(harness::IO(), 8));
+    EXPECT_EQ(PUTBYTES(harness::IO(), 8, B, 1), 1);  // opened for reading
     const int WANT[] = {1, 0x82, 3, 0x82, -1, -1};
-    for (int X : WANT) EXPECT_EQ(GETBYTE(8), X);
-    FCLOSE(8);
+    for (int X : WANT) EXPECT_EQ(GETBYTE(harness::IO(), 8), X);
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("A.FRD"), "\x4B\x01\x82\x03\x82");  // reading adds no end byte
 
     // Rewriting an old file starts again after a new signature.
     ASSERT_EQ(OPENS("A.frd", false, true, true), 0);
-    FCLOSE(8);
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("A.FRD"), "\x4B\x82");
 }
 
@@ -184,14 +184,14 @@ TEST(Unformatted, BadSignature)
     D.put("NONE.FRD", "");
     INDIR W(D.DIR);
     ASSERT_EQ(OPENS("TEXT.FRD", false, true), 0);
-    EXPECT_FALSE(FBADSIG(8));
-    EXPECT_EQ(GETBYTE(8), 'X');
+    EXPECT_FALSE(FBADSIG(harness::IO(), 8));
+    EXPECT_EQ(GETBYTE(harness::IO(), 8), 'X');
     for (const char* N : {"BAD.FRD", "NONE.FRD"}) {
         ASSERT_EQ(OPENS(N, false, true), 0) << N;
-        EXPECT_TRUE(FBADSIG(8)) << N;
-        EXPECT_EQ(GETBYTE(8), -1) << N;  // every read of it fails
+        EXPECT_TRUE(FBADSIG(harness::IO(), 8)) << N;
+        EXPECT_EQ(GETBYTE(harness::IO(), 8), -1) << N;  // every read of it fails
     }
-    FCLOSE(8);
+    FCLOSE(harness::IO(), 8);
     EXPECT_EQ(D.get("BAD.FRD"), "hello");
 }
 
@@ -202,11 +202,11 @@ TEST(Channels, CloseAllKeepsFiles)
     ASSERT_EQ(OPENS("S.TXT", true, false, true, 8), 0);
     ASSERT_EQ(OPENS("M.TXT", true, false, true, 10), 0);
     ASSERT_EQ(OPENS("F.FRD", true, true, true, 9), 0);
-    PUTTEXT(8, "saved", 5);  // an unended record is kept too
-    PUTTEXT(10, "mon", 3);
-    ENDREC(10);
-    FCLOSEALL();
-    for (int U : {8, 9, 10}) EXPECT_FALSE(FISOPEN(U));
+    PUTTEXT(harness::IO(), 8, "saved", 5);  // an unended record is kept too
+    PUTTEXT(harness::IO(), 10, "mon", 3);
+    ENDREC(harness::IO(), 10);
+    FCLOSEALL(harness::IO());
+    for (int U : {8, 9, 10}) EXPECT_FALSE(FISOPEN(harness::IO(), U));
     EXPECT_EQ(D.get("S.TXT"), "saved");
     EXPECT_EQ(D.get("M.TXT"), "mon\n");
     EXPECT_EQ(D.get("F.FRD"), "\x4B\x82");
@@ -216,15 +216,15 @@ TEST(Console, LinesAndEndOfInput)
 {
     std::string L1, L2, L3;
     harness::CONRES C = harness::CONRUN("first\r\n\nlast", [&] {
-        PUTTEXT(IUCON, "Q? ", 3);
-        GETLINE(IUCON, L1);
-        GETLINE(IUCON, L2);
-        GETLINE(IUCON, L3);
-        PUTTEXT(IUCON, "after", 5);
-        ENDREC(IUCON);
+        PUTTEXT(harness::IO(), IUCON, "Q? ", 3);
+        GETLINE(harness::IO(), IUCON, L1);
+        GETLINE(harness::IO(), IUCON, L2);
+        GETLINE(harness::IO(), IUCON, L3);
+        PUTTEXT(harness::IO(), IUCON, "after", 5);
+        ENDREC(harness::IO(), IUCON);
         std::string L4;
-        GETLINE(IUCON, L4);  // nothing left: throws
-        PUTTEXT(IUCON, "never", 5);
+        GETLINE(harness::IO(), IUCON, L4);  // nothing left: throws
+        PUTTEXT(harness::IO(), IUCON, "never", 5);
     });
     EXPECT_TRUE(C.ENDED);
     EXPECT_EQ(L1, "first");
@@ -236,26 +236,26 @@ TEST(Console, LinesAndEndOfInput)
 TEST(Console, Pause)
 {
     harness::CONRES C = harness::CONRUN("anything at all\nrest\n", [] {
-        PAUSE("To lower *, correct the highest low-* data.");
-        PAUSE("");
+        PAUSE(harness::IO(), "To lower *, correct the highest low-* data.");
+        PAUSE(harness::IO(), "");
     });
     EXPECT_FALSE(C.ENDED);
     EXPECT_EQ(C.OUT, "To lower *, correct the highest low-* data.\n"
                      "Please press <return> to continue.\n"
                      "\nPlease press <return> to continue.\n");
-    harness::CONRES E = harness::CONRUN("", [] { PAUSE("x"); });
+    harness::CONRES E = harness::CONRUN("", [] { PAUSE(harness::IO(), "x"); });
     EXPECT_TRUE(E.ENDED);
 }
 
 namespace {
-void WRITESOME()
+void WRITESOME(Channels& io)
 {
-    FOPEN(8, "KEPT.TXT", 8, true, false, true);
-    PUTTEXT(8, "line", 4);
-    ENDREC(8);
+    FOPEN(io, 8, "KEPT.TXT", 8, true, false, true);
+    PUTTEXT(io, 8, "line", 4);
+    ENDREC(io, 8);
     std::string L;
-    GETLINE(IUCON, L);
-    GETLINE(IUCON, L);
+    GETLINE(io, IUCON, L);
+    GETLINE(io, IUCON, L);
 }
 }  // namespace
 
@@ -267,19 +267,19 @@ TEST(Console, RunProgram)
     INDIR W(D.DIR);
     std::istringstream IN("only one line\n");
     std::ostringstream OUT;
-    CONSOLE(&IN, &OUT);
+    CONSOLE(harness::IO(), &IN, &OUT);
     testing::internal::CaptureStderr();
-    const int ST = RUNPROGRAM("EQUIMIX", WRITESOME);
+    const int ST = RUNPROGRAM(harness::IO(), "EQUIMIX", WRITESOME);
     const std::string ERR = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ST, 1);
     EXPECT_EQ(ERR, "EQUIMIX: end of input; program ended\n");
-    EXPECT_FALSE(FISOPEN(8));
+    EXPECT_FALSE(FISOPEN(harness::IO(), 8));
     EXPECT_EQ(D.get("KEPT.TXT"), "line\n");
     std::istringstream IN2("a\nb\n");
-    CONSOLE(&IN2, &OUT);
+    CONSOLE(harness::IO(), &IN2, &OUT);
     std::remove("KEPT.TXT");
-    EXPECT_EQ(RUNPROGRAM("SPECKIT", WRITESOME), 0);
-    CONSOLE(nullptr, nullptr);
+    EXPECT_EQ(RUNPROGRAM(harness::IO(), "SPECKIT", WRITESOME), 0);
+    CONSOLE(harness::IO(), nullptr, nullptr);
 }
 
 // A write that fails (here at a file-size limit) is reported by FFLUSH, and stays
@@ -297,28 +297,28 @@ TEST(Channels, WriteFailureIsReported)
     const std::string LINE(80, 'x');
     ASSERT_EQ(OPENS("BIG.DAT", true, false, true, 8), 0);
     ASSERT_EQ(OPENS("BIG.FRD", true, true, true, 9), 0);
-    EXPECT_EQ(FFLUSH(8), 0);
+    EXPECT_EQ(FFLUSH(harness::IO(), 8), 0);
     for (int K = 0; K < 10; ++K) {
-        PUTTEXT(8, LINE.data(), 80);
-        ENDREC(8);
+        PUTTEXT(harness::IO(), 8, LINE.data(), 80);
+        ENDREC(harness::IO(), 8);
     }
-    EXPECT_EQ(FFLUSH(8), 0);  // 810 bytes: within the limit
+    EXPECT_EQ(FFLUSH(harness::IO(), 8), 0);  // 810 bytes: within the limit
     for (int K = 0; K < 10; ++K) {
-        PUTTEXT(8, LINE.data(), 80);
-        ENDREC(8);
+        PUTTEXT(harness::IO(), 8, LINE.data(), 80);
+        ENDREC(harness::IO(), 8);
     }
-    const int RC8 = FFLUSH(8);
+    const int RC8 = FFLUSH(harness::IO(), 8);
     const unsigned char B[600] = {};
-    int RC9 = PUTBYTES(9, B, 600);
-    RC9 |= PUTBYTES(9, B, 600);
-    RC9 |= FFLUSH(9);
-    const int AGAIN = FFLUSH(8);
-    FCLOSEALL();
+    int RC9 = PUTBYTES(harness::IO(), 9, B, 600);
+    RC9 |= PUTBYTES(harness::IO(), 9, B, 600);
+    RC9 |= FFLUSH(harness::IO(), 9);
+    const int AGAIN = FFLUSH(harness::IO(), 8);
+    FCLOSEALL(harness::IO());
     ::setrlimit(RLIMIT_FSIZE, &OLD);
     std::signal(SIGXFSZ, OLDSIG);
     EXPECT_EQ(RC8, 1);
     EXPECT_EQ(AGAIN, 1);
     EXPECT_EQ(RC9, 1);
-    EXPECT_EQ(FFLUSH(8), 1);  // closed: nothing to push
+    EXPECT_EQ(FFLUSH(harness::IO(), 8), 1);  // closed: nothing to push
     EXPECT_EQ(D.get("BIG.FRD").size(), 1000u);  // cut at the limit, no end byte after
 }

@@ -62,7 +62,7 @@ TEST(Chknam, NamesOfTheEdgeCases)
     for (const CASE& C : CASES) {
         const FNAME32 N(C.NAME);
         int IBAD = -1, IUNF = -1;
-        const CONRES R = CONRUN("", [&] { CHKNAM(N, IBAD, IUNF); });
+        const CONRES R = CONRUN("", [&] { CHKNAM(harness::IO(), N, IBAD, IUNF); });
         EXPECT_EQ(IBAD, C.IBAD) << '"' << C.NAME << '"';
         if (C.IBAD == 0) {
             EXPECT_EQ(IUNF, C.IUNF) << '"' << C.NAME << '"';
@@ -77,11 +77,11 @@ TEST(Chknam, AllThirtyTwoPositions)
     // legal shape pass; a ninth base character anywhere fails.
     const FNAME32 OK("ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\A.FRD");
     int IBAD, IUNF;
-    CONRUN("", [&] { CHKNAM(OK, IBAD, IUNF); });
+    CONRUN("", [&] { CHKNAM(harness::IO(), OK, IBAD, IUNF); });
     EXPECT_EQ(IBAD, 0);
     EXPECT_EQ(IUNF, 1);
     const FNAME32 LONG("ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGHI");  // cut to 32: legal
-    CONRUN("", [&] { CHKNAM(LONG, IBAD, IUNF); });
+    CONRUN("", [&] { CHKNAM(harness::IO(), LONG, IBAD, IUNF); });
     EXPECT_EQ(IBAD, 0);
     EXPECT_EQ(IUNF, 0);
 }
@@ -105,9 +105,9 @@ TEST(Yesno, Answers)
         {"ok\n\n", false, Q + AGAIN.substr(1) + Q},
     };
     for (const CASE& C : CASES) {
-        RESETHINTS();
+        harness::RESETHINTS();
         bool YES = !C.WANT;
-        const CONRES R = CONRUN(C.IN, [&] { YES = YESNO("Is this an existing file?"); });
+        const CONRES R = CONRUN(C.IN, [&] { YES = YESNO(harness::IO(), "Is this an existing file?"); });
         EXPECT_FALSE(R.ENDED) << C.IN;
         EXPECT_EQ(YES, C.WANT) << C.IN;
         EXPECT_EQ(R.OUT, C.OUT) << C.IN;
@@ -116,25 +116,25 @@ TEST(Yesno, Answers)
 
 TEST(Yesno, QuestionEndsAtItsFirstQuestionMark)
 {
-    const CONRES R = CONRUN("y\n", [] { YESNO("Print the JANNAF data?  (used in the run) ?x"); });
+    const CONRES R = CONRUN("y\n", [] { YESNO(harness::IO(), "Print the JANNAF data?  (used in the run) ?x"); });
     EXPECT_EQ(R.OUT, "\n Print the JANNAF data? ");
 }
 
 TEST(Yesno, ReturnHintCounter)
 {
-    RESETHINTS();
+    harness::RESETHINTS();
     const std::string HINT = "<return> may be used for \"no\"";
     // Six explicit n's: the hint five times.  After a <return>, the hint again.
-    const CONRES R = CONRUN("n\nn\nn\nn\nn\nn\n", [] { for (int K = 0; K < 6; ++K) YESNO("Q?"); });
+    const CONRES R = CONRUN("n\nn\nn\nn\nn\nn\n", [] { for (int K = 0; K < 6; ++K) YESNO(harness::IO(), "Q?"); });
     EXPECT_EQ(COUNT(R.OUT, HINT), 5);
-    EXPECT_EQ(COUNT(CONRUN("N\n", [] { YESNO("Q?"); }).OUT, HINT), 0);  // the counter lives on
-    EXPECT_EQ(COUNT(CONRUN("y\n", [] { YESNO("Q?"); }).OUT, HINT), 0);  // y leaves it alone
-    EXPECT_EQ(COUNT(CONRUN("n\n", [] { YESNO("Q?"); }).OUT, HINT), 0);
-    EXPECT_EQ(COUNT(CONRUN("\nn\nn\n", [] { for (int K = 0; K < 3; ++K) YESNO("Q?"); }).OUT, HINT), 2);
-    EXPECT_EQ(COUNT(CONRUN(" y\nn\n", [] { for (int K = 0; K < 2; ++K) YESNO("Q?"); }).OUT, HINT), 1);
+    EXPECT_EQ(COUNT(CONRUN("N\n", [] { YESNO(harness::IO(), "Q?"); }).OUT, HINT), 0);  // the counter lives on
+    EXPECT_EQ(COUNT(CONRUN("y\n", [] { YESNO(harness::IO(), "Q?"); }).OUT, HINT), 0);  // y leaves it alone
+    EXPECT_EQ(COUNT(CONRUN("n\n", [] { YESNO(harness::IO(), "Q?"); }).OUT, HINT), 0);
+    EXPECT_EQ(COUNT(CONRUN("\nn\nn\n", [] { for (int K = 0; K < 3; ++K) YESNO(harness::IO(), "Q?"); }).OUT, HINT), 2);
+    EXPECT_EQ(COUNT(CONRUN(" y\nn\n", [] { for (int K = 0; K < 2; ++K) YESNO(harness::IO(), "Q?"); }).OUT, HINT), 1);
     // An answer refused ("Answer y or n!") neither counts nor resets.
-    RESETHINTS();
-    const CONRES S = CONRUN("n\nn\nn\nn\nx\nn\nn\n", [] { for (int K = 0; K < 6; ++K) YESNO("Q?"); });
+    harness::RESETHINTS();
+    const CONRES S = CONRUN("n\nn\nn\nn\nx\nn\nn\n", [] { for (int K = 0; K < 6; ++K) YESNO(harness::IO(), "Q?"); });
     EXPECT_EQ(COUNT(S.OUT, HINT), 5);
 }
 
@@ -145,8 +145,8 @@ TEST(Getfil, HintOnFirstFiveCallsWarningOnEvery)
     SCRATCH D;
     D.put("COMB.DAT", "x\n");
     INDIR W(D.DIR);
-    RESETHINTS();
-    OPNFIL = manager::OPNFSK;
+    harness::RESETHINTS();
+    harness::IO().opnfil = manager::OPNFSK;
     const std::string HINT = " The drive and path may be included in the file name.\n";
     const std::string WARN = "\n WARNING!  Be sure that a disk on which you want to write is in its drive\n"
                              " BEFORE you give the file name.  If you get an error message attempting\n"
@@ -156,10 +156,10 @@ TEST(Getfil, HintOnFirstFiveCallsWarningOnEvery)
     for (int CALL = 1; CALL <= 7; ++CALL) {
         FNAME32 FN;
         int IUNF = 0;
-        const CONRES R = CONRUN("COMB.DAT\n", [&] { GETFIL(8, FN, 2, IUNF); });
+        const CONRES R = CONRUN("COMB.DAT\n", [&] { GETFIL(harness::IO(), 8, FN, 2, IUNF); });
         EXPECT_EQ(R.OUT, (CALL <= 5 ? HINT : "") + WARN) << "call " << CALL;
-        EXPECT_TRUE(FISOPEN(8));
-        FCLOSE(8);
+        EXPECT_TRUE(FISOPEN(harness::IO(), 8));
+        FCLOSE(harness::IO(), 8);
     }
 }
 
@@ -224,24 +224,24 @@ TEST(Opnfil, Dialogues)
         D.put("COMB.FRD", FRDDAT);
         D.put("Data/two.dat", "two\n");
         INDIR W(D.DIR);
-        RESETHINTS();
-        OPNFIL = C.PROG == 'E' ? dialogue::OPNFEQ : manager::OPNFSK;
+        harness::RESETHINTS();
+        harness::IO().opnfil = C.PROG == 'E' ? dialogue::OPNFEQ : manager::OPNFSK;
         FNAME32 FN(C.FIRST);
         int ISTAT = C.ISTAT, IUNF = C.IUNF;
         const std::string IN = harness::READFILE(harness::SRCPATH(FIX + C.NAME + ".in"));
         const CONRES R = CONRUN(IN, [&] {
-            if (C.GETFIL) GETFIL(C.UNIT, FN, C.ISTAT, IUNF);
-            else OPNFIL(C.UNIT, FN, ISTAT, IUNF);
+            if (C.GETFIL) GETFIL(harness::IO(), C.UNIT, FN, C.ISTAT, IUNF);
+            else OPNFIL(harness::IO(), C.UNIT, FN, ISTAT, IUNF);
         });
         EXPECT_FALSE(R.ENDED) << C.NAME;
         EXPECT_TRUE(harness::MATCHES(R.OUT, FIX + C.NAME + ".out")) << C.NAME;
         EXPECT_EQ(FN.trimmed(), C.WANTNAME) << C.NAME;
         EXPECT_EQ(IUNF, C.WANTUNF) << C.NAME;
-        ASSERT_TRUE(FISOPEN(C.UNIT)) << C.NAME;
-        EXPECT_EQ(FUNFORM(C.UNIT), C.WANTUNF == 1) << C.NAME;
-        PUTTEXT(C.UNIT, "line", 4);  // a text channel open for reading ignores it
-        ENDREC(C.UNIT);
-        FCLOSE(C.UNIT);
+        ASSERT_TRUE(FISOPEN(harness::IO(), C.UNIT)) << C.NAME;
+        EXPECT_EQ(FUNFORM(harness::IO(), C.UNIT), C.WANTUNF == 1) << C.NAME;
+        PUTTEXT(harness::IO(), C.UNIT, "line", 4);  // a text channel open for reading ignores it
+        ENDREC(harness::IO(), C.UNIT);
+        FCLOSE(harness::IO(), C.UNIT);
         EXPECT_EQ(D.get(C.HOST), C.WANTDATA) << C.NAME;
         // Nothing that existed was overwritten, and nothing but the file was made.
         if (std::string(C.HOST) != "COMB.DAT") {
@@ -280,27 +280,27 @@ TEST(EndOfInput, EveryKindOfRead)
     for (const CASE& C : CASES) {
         SCRATCH D;
         INDIR W(D.DIR);
-        RESETHINTS();
-        OPNFIL = C.PROG == 'E' ? dialogue::OPNFEQ : manager::OPNFSK;
+        harness::RESETHINTS();
+        harness::IO().opnfil = C.PROG == 'E' ? dialogue::OPNFEQ : manager::OPNFSK;
         // A file being written when the input ends.
-        ASSERT_EQ(FOPEN(10, "MON.TXT", 7, true, false, true), 0);
-        PUTTEXT(10, "monitor", 7);
-        ENDREC(10);
+        ASSERT_EQ(FOPEN(harness::IO(), 10, "MON.TXT", 7, true, false, true), 0);
+        PUTTEXT(harness::IO(), 10, "monitor", 7);
+        ENDREC(harness::IO(), 10);
         FNAME32 FN;
         int IUNF = C.IUNF;
         bool RETURNED = false;
         const CONRES R = CONRUN(C.IN, [&] {
-            GETFIL(8, FN, C.ISTAT, IUNF);
+            GETFIL(harness::IO(), 8, FN, C.ISTAT, IUNF);
             RETURNED = true;
         });
         EXPECT_TRUE(R.ENDED) << C.WHAT;
         EXPECT_FALSE(RETURNED) << C.WHAT;
-        EXPECT_FALSE(FISOPEN(10)) << C.WHAT;
-        EXPECT_FALSE(FISOPEN(8)) << C.WHAT;
+        EXPECT_FALSE(FISOPEN(harness::IO(), 10)) << C.WHAT;
+        EXPECT_FALSE(FISOPEN(harness::IO(), 8)) << C.WHAT;
         EXPECT_EQ(D.get("MON.TXT"), "monitor\n") << C.WHAT;
     }
     // YESNO alone, and a pause.
-    EXPECT_TRUE(CONRUN("", [] { YESNO("Q?"); }).ENDED);
-    EXPECT_TRUE(CONRUN("what\n", [] { YESNO("Q?"); }).ENDED);
-    EXPECT_TRUE(CONRUN("", [] { PAUSE("P"); }).ENDED);
+    EXPECT_TRUE(CONRUN("", [] { YESNO(harness::IO(), "Q?"); }).ENDED);
+    EXPECT_TRUE(CONRUN("what\n", [] { YESNO(harness::IO(), "Q?"); }).ENDED);
+    EXPECT_TRUE(CONRUN("", [] { PAUSE(harness::IO(), "P"); }).ENDED);
 }

@@ -54,7 +54,8 @@ TEST(Specifications, DialogueRoutinesParse)
         int N = 0;
         for (const char* CALL : {"WRITE(", "READF("}) {
             for (size_t K = SRC.find(CALL); K != std::string::npos; K = SRC.find(CALL, K + 1)) {
-                size_t P = SRC.find(',', K);
+                // The channels and the channel come first.
+                size_t P = SRC.find(',', SRC.find(',', K) + 1);
                 // The format specification: the adjacent string literals after the channel.
                 std::string SPEC;
                 for (;;) {

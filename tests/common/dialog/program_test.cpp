@@ -18,19 +18,19 @@ using namespace common;
 namespace {
 
 // Open a saved-output file, write on it, then ask until the answer is yes.
-void BODY()
+void BODY(Channels& io)
 {
-    OPNFIL = dialogue::OPNFEQ;
+    io.opnfil = dialogue::OPNFEQ;
     FNAME32 FN;
     int IUNF = 0;
-    GETFIL(dialogue::IUSAV, FN, 0, IUNF);
-    WRITE(dialogue::IUSAV, "(' Saved line')");
-    while (!YESNO("Quit?")) {
+    GETFIL(io, dialogue::IUSAV, FN, 0, IUNF);
+    WRITE(io, dialogue::IUSAV, "(' Saved line')");
+    while (!YESNO(io, "Quit?")) {
     }
 }
 
 const int CHILD = [] {
-    if (std::getenv("EQ_DIALOG_CHILD")) std::exit(RUNPROGRAM("EQUIMIX", BODY));
+    if (std::getenv("EQ_DIALOG_CHILD")) std::exit(RUNPROGRAM(harness::IO(), "EQUIMIX", BODY));
     return 0;
 }();
 

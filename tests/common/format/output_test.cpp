@@ -321,11 +321,11 @@ TEST(FormatOutput, WriteOnTheConsole)
 {
     std::istringstream IN("");
     std::ostringstream O;
-    common::CONSOLE(&IN, &O);
-    common::WRITE(common::IUCON, "(' File name? '$)");
-    common::WRITE(common::IUCON, "(A,I4)", FLIST().a("abc").i(12));
-    common::WRITE(common::IUCON, "(/' Species data file: ',A/)", FLIST().a("comb.dat"));
-    common::CONSOLE(nullptr, nullptr);
+    common::CONSOLE(common::shared_channels(), &IN, &O);
+    common::WRITE(common::shared_channels(), common::IUCON, "(' File name? '$)");
+    common::WRITE(common::shared_channels(), common::IUCON, "(A,I4)", FLIST().a("abc").i(12));
+    common::WRITE(common::shared_channels(), common::IUCON, "(/' Species data file: ',A/)", FLIST().a("comb.dat"));
+    common::CONSOLE(common::shared_channels(), nullptr, nullptr);
     EXPECT_EQ(O.str(), " File name? abc  12\n\n Species data file: comb.dat\n\n");
 }
 

@@ -37,12 +37,12 @@ struct GETSPF : ::testing::Test {
     FILETAB F;
     void SetUp() override
     {
-        common::OPNFIL = dialogue::OPNFEQ;
-        common::RESETHINTS();
+        harness::IO().opnfil = dialogue::OPNFEQ;
+        harness::RESETHINTS();
     }
     harness::CONRES LOAD(const std::string& ANSWERS)
     {
-        return harness::CONRUN(ANSWERS, [&] { dialogue::GETSPF(F); });
+        return harness::CONRUN(ANSWERS, [&] { dialogue::GETSPF(harness::IO(), F); });
     }
     // The table holds the first N species of RECS, field by field.
     void EXPECTROWS(const std::vector<SPREC>& RECS, int N)
@@ -115,7 +115,7 @@ TEST_F(GETSPF, TwentySpeciesAtMost)
         EXPECT_EQ(F.KSPUNF, UNF ? 1 : 0);
         EXPECTROWS(ASREAD(NAME, UNF), 20);
         EXPECT_EQ(F.FNA, 4);  // C H O N
-        EXPECT_FALSE(common::FISOPEN(dialogue::IUSPF));
+        EXPECT_FALSE(common::FISOPEN(harness::IO(), dialogue::IUSPF));
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(GETSPF, ReadErrorsAskAgain)
     EXPECT_FALSE(C.ENDED);
     EXPECT_TRUE(harness::MATCHES(C.OUT, "tests/solver/dialogue/getspf/fixtures/readerr.out"));
     EXPECTROWS(ASREAD("GOOD.DAT", false), 3);
-    EXPECT_FALSE(common::FISOPEN(dialogue::IUSPF));
+    EXPECT_FALSE(common::FISOPEN(harness::IO(), dialogue::IUSPF));
 }
 
 TEST_F(GETSPF, NameCheckAndOpenDialogue)
@@ -228,5 +228,5 @@ TEST_F(GETSPF, EndOfInputEndsTheDialogue)
     EXPECT_TRUE(C.ENDED);
     EXPECT_EQ(F.FNA, 0);  // the refused attempt left nothing behind
     EXPECT_EQ(F.FNS, 0);
-    EXPECT_FALSE(common::FISOPEN(dialogue::IUSPF));
+    EXPECT_FALSE(common::FISOPEN(harness::IO(), dialogue::IUSPF));
 }

@@ -70,9 +70,9 @@ STATE HON()
     return S;
 }
 
-std::string ON(const STATE& S, void (*R)(const STATE&, int))
+std::string ON(const STATE& S, void (*R)(common::Channels&, const STATE&, int))
 {
-    return harness::CONRUN("", [&] { R(S, common::IUCON); }).OUT;
+    return harness::CONRUN("", [&] { R(harness::IO(), S, common::IUCON); }).OUT;
 }
 
 TEST(Report, WithDependentAtomAndAbsentPhase)
@@ -145,17 +145,18 @@ TEST(Report, ExtrapolationWarnings)
 
 TEST(Report, MethodText)
 {
-    const std::string OUT = harness::CONRUN("", [] { dialogue::METHOD(); }).OUT;
+    const std::string OUT = harness::CONRUN("", [] { dialogue::METHOD(harness::IO()); }).OUT;
     EXPECT_TRUE(harness::MATCHES(OUT, "tests/solver/dialogue/run/fixtures/method.out"));
 }
 
 TEST(Report, SoundSpeedLine)
 {
+    const auto PSOUND = [](common::Channels&, const STATE& S, int UNIT) { engine::PSOUND(S, UNIT); };
     STATE S{};
     S.CSOUND = 1234.56;
-    EXPECT_EQ(ON(S, engine::PSOUND), "\n Sound speed (isentropic) =  1234.6 m/s\n");
+    EXPECT_EQ(ON(S, PSOUND), "\n Sound speed (isentropic) =  1234.6 m/s\n");
     S.CSOUND = 0.0;  // unavailable: asterisks
-    EXPECT_EQ(ON(S, engine::PSOUND), "\n Sound speed (isentropic) = ******* m/s\n");
+    EXPECT_EQ(ON(S, PSOUND), "\n Sound speed (isentropic) = ******* m/s\n");
 }
 
 }  // namespace
@@ -217,11 +218,11 @@ TEST(Table, FailureMessages)
     // other code is success and prints nothing.
     std::string OUT;
     bool F0 = true, F5 = true;
-    OUT = harness::CONRUN("", [&] { F0 = dialogue::FAILMS(0); F5 = dialogue::FAILMS(5); }).OUT;
+    OUT = harness::CONRUN("", [&] { F0 = dialogue::FAILMS(harness::IO(), 0); F5 = dialogue::FAILMS(harness::IO(), 5); }).OUT;
     EXPECT_FALSE(F0);
     EXPECT_FALSE(F5);
     EXPECT_EQ(OUT, "");
-    OUT = harness::CONRUN("", [] { for (int K = 1; K <= 4; ++K) EXPECT_TRUE(dialogue::FAILMS(K)); }).OUT;
+    OUT = harness::CONRUN("", [] { for (int K = 1; K <= 4; ++K) EXPECT_TRUE(dialogue::FAILMS(harness::IO(), K)); }).OUT;
     EXPECT_TRUE(harness::MATCHES(OUT, "tests/solver/dialogue/run/fixtures/failms.out"));
 }
 

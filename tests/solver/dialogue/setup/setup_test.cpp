@@ -75,7 +75,7 @@ STATE MIXTURE();  // H2O, H2, O2 of a last run (below)
 template <class F>
 void RUNFIX(const std::string& NAME, F&& BODY, bool ENDS = false)
 {
-    common::RESETHINTS();
+    harness::RESETHINTS();
     const std::string IN = harness::READFILE(harness::SRCPATH(FIX + NAME + ".in"));
     const harness::CONRES C = harness::CONRUN(IN, BODY);
     EXPECT_EQ(C.ENDED, ENDS) << NAME;
@@ -114,8 +114,8 @@ TEST(Selspc, SeparatorsAndContinuation)
     FILETAB F = COMB();
     STATE S{};
     RUNFIX("sel_lines", [&] {
-        dialogue::SELSPC(S, F);
-        dialogue::LSTPHS(S, common::IUCON);
+        dialogue::SELSPC(harness::IO(), S, F);
+        dialogue::LSTPHS(harness::IO(), S, common::IUCON);
         dialogue::LSTATM(S, common::IUCON);
     });
     EXPECT_EQ(S.IERR, 0);
@@ -138,8 +138,8 @@ TEST(Selspc, SeparatorsAndContinuation)
 
     STATE T{};
     RUNFIX("sel_star", [&] {
-        dialogue::SELSPC(T, F);
-        dialogue::LSTPHS(T, common::IUCON);  // nine names: eight to a line
+        dialogue::SELSPC(harness::IO(), T, F);
+        dialogue::LSTPHS(harness::IO(), T, common::IUCON);  // nine names: eight to a line
     });
     EXPECT_EQ(NAMES(T), "H2O,OH,H2,O2,CO2,Na+,e-,Na,K+|C(gr),H2O(L)");
     EXPECT_EQ(ATOMS(T), "H,O,C,Na,e-,K");
@@ -151,7 +151,7 @@ TEST(Selspc, Column80)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_col80", [&] { dialogue::SELSPC(S, F); });
+    RUNFIX("sel_col80", [&] { dialogue::SELSPC(harness::IO(), S, F); });
     EXPECT_EQ(NAMES(S), "OH,H2|H2O(L)|C(gr)");
 }
 
@@ -159,11 +159,11 @@ TEST(Selspc, NothingSelected)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_none", [&] { dialogue::SELSPC(S, F); });
+    RUNFIX("sel_none", [&] { dialogue::SELSPC(harness::IO(), S, F); });
     EXPECT_EQ(S.IERR, 1);
     FILETAB E = NOFILE();  // * with no file loaded adds nothing
     STATE T{};
-    RUNFIX("sel_star_nofile", [&] { dialogue::SELSPC(T, E); });
+    RUNFIX("sel_star_nofile", [&] { dialogue::SELSPC(harness::IO(), T, E); });
     EXPECT_EQ(T.IERR, 1);
 }
 
@@ -173,7 +173,7 @@ TEST(Selspc, LimitsAndPhaseKinds)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_limits", [&] { dialogue::SELSPC(S, F); });
+    RUNFIX("sel_limits", [&] { dialogue::SELSPC(harness::IO(), S, F); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(NAMES(S), "C(gr)|H2O");  // a gas phase after a condensed one is fine
     EXPECT_EQ(S.KMAN, 0);              // the species typed by hand were dropped
@@ -187,7 +187,7 @@ TEST(Selspc, TypedSpecies)
     FILETAB F = COMB();
     STATE S{};
     RUNFIX("sel_typed", [&] {
-        dialogue::SELSPC(S, F);
+        dialogue::SELSPC(harness::IO(), S, F);
         dialogue::LSTATM(S, common::IUCON);
     });
     EXPECT_EQ(S.IERR, 0);
@@ -216,7 +216,7 @@ TEST(Selspc, RedoAndAtomLimit)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_redo", [&] { dialogue::SELSPC(S, F); });
+    RUNFIX("sel_redo", [&] { dialogue::SELSPC(harness::IO(), S, F); });
     EXPECT_EQ(NAMES(S), "H2O");
     EXPECT_EQ(S.KMAN, 0);
     EXPECT_EQ(ATOMS(S), "H,O");
@@ -242,7 +242,7 @@ TEST(Selspc, SameAtomsAsLastRun)
         S.LA(2) = 7.0;
         S.A(1) = -1.0;
         S.A(2) = -2.0;
-        harness::CONRUN(C.IN, [&] { dialogue::SELSPC(S, F); });
+        harness::CONRUN(C.IN, [&] { dialogue::SELSPC(harness::IO(), S, F); });
         EXPECT_EQ(S.KSAME, C.KSAME) << C.IN;
         EXPECT_EQ(S.A(1), C.A1) << C.IN;
         EXPECT_EQ(S.A(2), C.A2) << C.IN;
@@ -253,7 +253,7 @@ TEST(Selspc, EndOfInputInAContinuation)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_eof", [&] { dialogue::SELSPC(S, F); }, true);
+    RUNFIX("sel_eof", [&] { dialogue::SELSPC(harness::IO(), S, F); }, true);
 }
 
 // Every read of these dialogues ends at the end of input instead of asking again.
@@ -281,11 +281,11 @@ TEST(Setup, EndOfInputAtEveryKindOfRead)
         STATE S = C.ROUTINE >= 2 ? MIXTURE() : STATE{};
         const harness::CONRES R = harness::CONRUN(C.IN, [&] {
             switch (C.ROUTINE) {
-            case 1: dialogue::SELSPC(S, F); break;
-            case 2: dialogue::GETPOP(S); break;
-            case 3: dialogue::GETRCT(S, F); break;
-            case 4: dialogue::GETFRZ(S); break;
-            case 5: dialogue::RUNMOD(S); break;
+            case 1: dialogue::SELSPC(harness::IO(), S, F); break;
+            case 2: dialogue::GETPOP(harness::IO(), S); break;
+            case 3: dialogue::GETRCT(harness::IO(), S, F); break;
+            case 4: dialogue::GETFRZ(harness::IO(), S); break;
+            case 5: dialogue::RUNMOD(harness::IO(), S); break;
             }
         });
         EXPECT_TRUE(R.ENDED) << C.WHAT;
@@ -307,15 +307,15 @@ TEST(Getpop, Populations)
 {
     STATE S = SYSTEM({"H", "O"});
     RUNFIX("pop_ho", [&] {
-        dialogue::GETPOP(S);
-        dialogue::LSTPOP(S, common::IUCON);
+        dialogue::GETPOP(harness::IO(), S);
+        dialogue::LSTPOP(harness::IO(), S, common::IUCON);
     });
     EXPECT_EQ(S.A(1), 2.0);
     EXPECT_EQ(S.A(2), 1.0);
     STATE E = SYSTEM({"Na", "e-"});
     RUNFIX("pop_elec", [&] {
-        dialogue::GETPOP(E);
-        dialogue::GETPOP(E);
+        dialogue::GETPOP(harness::IO(), E);
+        dialogue::GETPOP(harness::IO(), E);
     });
     EXPECT_EQ(E.A(1), 2.0);
     EXPECT_EQ(E.A(2), -0.5);
@@ -328,13 +328,13 @@ TEST(Getrct, IonsAndElectronsCancel)
     FILETAB F = COMB();
     STATE S = SYSTEM({"Na", "e-"});
     S.A(1) = S.A(2) = 9.0;
-    RUNFIX("rct_ions", [&] { dialogue::GETRCT(S, F); });
+    RUNFIX("rct_ions", [&] { dialogue::GETRCT(harness::IO(), S, F); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(S.A(1), 1.0);
     EXPECT_EQ(S.A(2), 0.0);
 
     STATE T = SYSTEM({"Na", "e-", "K"});
-    harness::CONRUN("Na+,K+,e-\n0.1\n0.2\n0.3\n", [&] { dialogue::GETRCT(T, F); });
+    harness::CONRUN("Na+,K+,e-\n0.1\n0.2\n0.3\n", [&] { dialogue::GETRCT(harness::IO(), T, F); });
     EXPECT_EQ(T.IERR, 0);
     EXPECT_EQ(T.A(1), 0.1);
     EXPECT_EQ(T.A(3), 0.2);
@@ -347,7 +347,7 @@ TEST(Getrct, RepeatedReactantAndMols)
 {
     FILETAB F = COMB();
     STATE S = SYSTEM({"H", "O"});
-    RUNFIX("rct_twice", [&] { dialogue::GETRCT(S, F); });
+    RUNFIX("rct_twice", [&] { dialogue::GETRCT(harness::IO(), S, F); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(S.A(1), 4.0 + 2.0);  // 2 H2 and 1 H2O
     EXPECT_EQ(S.A(2), 0.5 * 2.0 + 1.0);
@@ -367,12 +367,12 @@ TEST(Getrct, Refusals)
     for (const CASE& C : CASES) {
         STATE S = SYSTEM({"H", "O"});
         S.A(1) = S.A(2) = 5.0;
-        RUNFIX(C.NAME, [&] { dialogue::GETRCT(S, F); });
+        RUNFIX(C.NAME, [&] { dialogue::GETRCT(harness::IO(), S, F); });
         EXPECT_EQ(S.IERR, 1) << C.NAME;
         EXPECT_EQ(S.A(1), C.A1) << C.NAME;
     }
     STATE S = SYSTEM({"H", "O"});
-    RUNFIX("rct_toomany", [&] { dialogue::GETRCT(S, F); });
+    RUNFIX("rct_toomany", [&] { dialogue::GETRCT(harness::IO(), S, F); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(S.A(1), 2.0);
 }
@@ -383,7 +383,7 @@ STATE MIXTURE()  // H2O, H2, O2 with populations H = 2, O = 1 of a last run
 {
     FILETAB F = COMB();
     STATE S{};
-    harness::CONRUN("H2O,H2,O2\n\n", [&] { dialogue::SELSPC(S, F); });
+    harness::CONRUN("H2O,H2,O2\n\n", [&] { dialogue::SELSPC(harness::IO(), S, F); });
     S.FT = nullptr;
     S.A(1) = 2.0;
     S.A(2) = 1.0;
@@ -395,7 +395,7 @@ STATE MIXTURE()  // H2O, H2, O2 with populations H = 2, O = 1 of a last run
 TEST(Getfrz, ProportionalPassesWithoutAQuestion)
 {
     STATE S = MIXTURE();
-    RUNFIX("frz_prop", [&] { dialogue::GETFRZ(S); });
+    RUNFIX("frz_prop", [&] { dialogue::GETFRZ(harness::IO(), S); });
     EXPECT_EQ(S.MOLS(1), 2.0);
     EXPECT_EQ(S.A(1), 4.0);
     EXPECT_EQ(S.A(2), 2.0);
@@ -407,7 +407,7 @@ TEST(Getfrz, ProportionalPassesWithoutAQuestion)
 TEST(Getfrz, ChangedPopulations)
 {
     STATE S = MIXTURE();
-    RUNFIX("frz_changed", [&] { dialogue::GETFRZ(S); });
+    RUNFIX("frz_changed", [&] { dialogue::GETFRZ(harness::IO(), S); });
     EXPECT_EQ(S.A(1), 2.0);
     EXPECT_EQ(S.A(2), 0.0);
     EXPECT_EQ(S.KSAME, 1);
@@ -419,13 +419,13 @@ TEST(Getfrz, ElectronCancellation)
 {
     FILETAB F = COMB();
     STATE S{};
-    harness::CONRUN("Na+,K+,e-\n\n", [&] { dialogue::SELSPC(S, F); });
+    harness::CONRUN("Na+,K+,e-\n\n", [&] { dialogue::SELSPC(harness::IO(), S, F); });
     ASSERT_EQ(ATOMS(S), "Na,e-,K");
     S.A(1) = 1.0;
     S.A(2) = 0.0;
     S.A(3) = 2.0;
     S.KSAME = 2;
-    const harness::CONRES C = harness::CONRUN("0.1,0.2,0.3\n", [&] { dialogue::GETFRZ(S); });
+    const harness::CONRES C = harness::CONRUN("0.1,0.2,0.3\n", [&] { dialogue::GETFRZ(harness::IO(), S); });
     EXPECT_FALSE(C.ENDED);
     EXPECT_EQ(C.OUT.find("not the same"), std::string::npos);
     EXPECT_EQ(C.OUT.find("WARNING"), std::string::npos);  // e- may be 0
@@ -442,7 +442,7 @@ TEST(Runmod, ShortMenu)
     STATE S = MIXTURE();
     S.KMAN = 1;
     S.KLAST = 1;
-    RUNFIX("mode_short3", [&] { dialogue::RUNMOD(S); });
+    RUNFIX("mode_short3", [&] { dialogue::RUNMOD(harness::IO(), S); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(S.MODEI, 1);
     EXPECT_EQ(S.KFROZ, 2);
@@ -452,7 +452,7 @@ TEST(Runmod, ShortMenu)
     STATE T = MIXTURE();  // 0-2 otherwise; 2 asks the frozen mols, then T and P
     T.KMAN = 1;
     T.KSAME = 1;
-    RUNFIX("mode_short2", [&] { dialogue::RUNMOD(T); });
+    RUNFIX("mode_short2", [&] { dialogue::RUNMOD(harness::IO(), T); });
     EXPECT_EQ(T.KFROZ, 1);
     EXPECT_EQ(T.MODEI, 1);
     EXPECT_EQ(T.T, 6000.0);
@@ -466,14 +466,14 @@ TEST(Runmod, FullMenu)
 {
     STATE S = MIXTURE();
     S.KSAME = 0;
-    RUNFIX("mode_full11", [&] { dialogue::RUNMOD(S); });
+    RUNFIX("mode_full11", [&] { dialogue::RUNMOD(harness::IO(), S); });
     EXPECT_EQ(S.KFROZ, 1);
     EXPECT_EQ(S.MODEI, 1);
 
     STATE T = MIXTURE();
     T.KLAST = 1;
     T.H = 77.0;
-    RUNFIX("mode_full17", [&] { dialogue::RUNMOD(T); });
+    RUNFIX("mode_full17", [&] { dialogue::RUNMOD(harness::IO(), T); });
     EXPECT_EQ(T.KFROZ, 2);
     EXPECT_EQ(T.MODEI, 5);
     EXPECT_EQ(T.P, 0.5 * 101325.0);
@@ -482,13 +482,13 @@ TEST(Runmod, FullMenu)
 
     // 16 with a changed population: KSAME falls to 1, the menu then shows 0-10.
     STATE U = MIXTURE();
-    RUNFIX("mode_full16", [&] { dialogue::RUNMOD(U); });
+    RUNFIX("mode_full16", [&] { dialogue::RUNMOD(harness::IO(), U); });
     EXPECT_EQ(U.KFROZ, 1);
     EXPECT_EQ(U.KSAME, 1);
     EXPECT_EQ(U.MODEI, 4);
 
     STATE A = MIXTURE();
-    RUNFIX("mode_abort", [&] { dialogue::RUNMOD(A); });
+    RUNFIX("mode_abort", [&] { dialogue::RUNMOD(harness::IO(), A); });
     EXPECT_EQ(A.IERR, 1);
 }
 
@@ -519,7 +519,7 @@ TEST(Runmod, EveryPair)
         STATE S = MIXTURE();
         S.KLAST = 1;
         S.T = S.P = S.V = S.U = S.H = S.S = L;
-        const harness::CONRES R = harness::CONRUN(C.IN, [&] { dialogue::RUNMOD(S); });
+        const harness::CONRES R = harness::CONRUN(C.IN, [&] { dialogue::RUNMOD(harness::IO(), S); });
         EXPECT_FALSE(R.ENDED) << C.OPT;
         EXPECT_EQ(S.MODEI, C.MODEI) << C.OPT;
         EXPECT_EQ(S.KFROZ, 0) << C.OPT;
@@ -538,8 +538,8 @@ TEST(Runmod, ValueRanges)
 {
     STATE S = MIXTURE();
     RUNFIX("mode_ranges", [&] {
-        dialogue::RUNMOD(S);  // option 9: V, S, estimated T and P
-        dialogue::RUNMOD(S);  // option 2: T, V, estimated P
+        dialogue::RUNMOD(harness::IO(), S);  // option 9: V, S, estimated T and P
+        dialogue::RUNMOD(harness::IO(), S);  // option 2: T, V, estimated P
     });
     EXPECT_EQ(S.MODEI, 2);
     EXPECT_EQ(S.T, 6000.0);
@@ -554,7 +554,7 @@ TEST(Runmod, ValueRanges)
 TEST(Runmod, Matrix)
 {
     STATE S = MIXTURE();
-    RUNFIX("mode_matrix", [&] { dialogue::RUNMOD(S); });
+    RUNFIX("mode_matrix", [&] { dialogue::RUNMOD(harness::IO(), S); });
     EXPECT_EQ(S.MODEI, 11);
     ASSERT_EQ(S.NPT, 3);
     EXPECT_EQ(S.PTAB(1), 1.0f);
@@ -565,7 +565,7 @@ TEST(Runmod, Matrix)
 
     STATE T = MIXTURE();
     T.KSAME = 0;
-    RUNFIX("mode_matrix0", [&] { dialogue::RUNMOD(T); });
+    RUNFIX("mode_matrix0", [&] { dialogue::RUNMOD(harness::IO(), T); });
     EXPECT_EQ(T.IERR, 1);
     EXPECT_EQ(T.KFROZ, 0);
 }

@@ -22,11 +22,11 @@ template <class FN>
 std::string MONITOR(engine::STATE& S, int LEV, FN F)
 {
     std::ostringstream OS;
-    common::CONSOLE(nullptr, &OS);
+    common::CONSOLE(harness::IO(), nullptr, &OS);
     S.MONOUT = common::IUCON;
     S.MONLEV = LEV;
     F();
-    common::CONSOLE(nullptr, nullptr);
+    common::CONSOLE(harness::IO(), nullptr, nullptr);
     S.MONLEV = 0;
     return OS.str();
 }

@@ -80,13 +80,13 @@ struct RUN {
         double V, U, H, SS, WM;
         std::ostringstream OS;
         if (MON) {
-            common::CONSOLE(nullptr, &OS);
+            common::CONSOLE(harness::IO(), nullptr, &OS);
             S.MONOUT = common::IUCON;
             S.MONLEV = 3;
         }
         S.P = PATM * 101325.0;
         engine::EPROP(S, MODE, T, S.P, V, U, H, SS, WM);
-        common::CONSOLE(nullptr, nullptr);
+        common::CONSOLE(harness::IO(), nullptr, nullptr);
         S.MONLEV = 0;
         return PATH(OS.str());
     }
@@ -205,11 +205,11 @@ struct TWOPH {
     std::string MONITOR()
     {
         std::ostringstream OS;
-        common::CONSOLE(nullptr, &OS);
+        common::CONSOLE(harness::IO(), nullptr, &OS);
         S.MONOUT = common::IUCON;
         S.MONLEV = 4;
         engine::EQUIL(S);
-        common::CONSOLE(nullptr, nullptr);
+        common::CONSOLE(harness::IO(), nullptr, nullptr);
         S.MONLEV = 0;
         return OS.str();
     }
