@@ -19,45 +19,6 @@ using common::RLIST;
 using common::WRITE;
 using common::YESNO;
 
-namespace {
-
-common::FNAME32 SAVNAM;  // the saved-output or table file of this run
-int KSAVE = 0;           // save mode: 0 none, 1 run output, 2 table file
-bool KJAN = false;       // the JANNAF listing was asked for
-common::FNAME32 MONNAM;  // the monitor file of this run
-
-// The composition of the last completed single run, which the frozen option "frozen
-// composition of the last run" reuses.  A failed run leaves its own unfinished
-// iterate in the problem state (possibly absurd mol fractions); the composition of
-// the completed run is put back, so that the option never freezes a failed iterate.
-struct LASTCOMP {
-    engine::arr1<double, engine::MAXS> X, XMIX, YMASS;
-    engine::arr1<double, engine::MAXS + engine::MAXA> MOLS;
-    engine::arr1<int, engine::MAXS + engine::MAXA> KB;
-    engine::arr1<double, engine::MAXP> PMOLS, PWM;
-    int NB;
-    engine::arr1<int, engine::MAXA> IB, JB;
-    engine::arr1<double, engine::MAXA> LAMDA, PC;
-    engine::arr2<double, engine::MAXA, engine::MAXA> C;
-    double WM;  // the molal mass goes with the composition
-};
-LASTCOMP LCOMP;
-
-void KEEPCOMP(const STATE& S)
-{
-    LCOMP = {S.X, S.XMIX, S.YMASS, S.MOLS, S.KB, S.PMOLS, S.PWM, S.NB, S.IB, S.JB, S.LAMDA, S.PC, S.C, S.WM};
-}
-
-void PUTCOMP(STATE& S)
-{
-    S.X = LCOMP.X, S.XMIX = LCOMP.XMIX, S.YMASS = LCOMP.YMASS, S.MOLS = LCOMP.MOLS;
-    S.KB = LCOMP.KB, S.PMOLS = LCOMP.PMOLS, S.PWM = LCOMP.PWM, S.NB = LCOMP.NB;
-    S.IB = LCOMP.IB, S.JB = LCOMP.JB, S.LAMDA = LCOMP.LAMDA, S.PC = LCOMP.PC, S.C = LCOMP.C;
-    S.WM = LCOMP.WM;
-}
-
-}  // namespace
-
 // PRTON, PRTOFF: the pauses in which a user at an IBM-PC may switch the printer on
 // and off for the results.
 void PRTON(common::Channels& io)
@@ -73,7 +34,7 @@ void PRTOFF(common::Channels& io)
 }
 
 // MONSET: the monitor level of the next run, and whether its monitor goes to a file.
-void MONSET(common::Channels& io, STATE& S)
+void MONSET(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     if (!YESNO(io, "Do you want to MONITOR the run (probably not)?")) {
@@ -96,7 +57,7 @@ void MONSET(common::Channels& io, STATE& S)
     if (YESNO(io, "Do you want the MONITOR OUTPUT in a FILE?")) {
         S.MONOUT = IUMFL;
         int IUNF = 0;
-        common::GETFIL(io, IUMFL, MONNAM, 0, IUNF);
+        common::GETFIL(io, IUMFL, D.MONNAM, 0, IUNF);
     }
     PRTON(io);
 }
@@ -158,82 +119,82 @@ void BANNER(common::Channels& io)
 }
 
 // F: one run at the pair chosen.  Returns with the run reported (or its failure).
-void SINGLE(common::Channels& io, STATE& S)
+void SINGLE(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     // 1-3. Sound speed, saved output, monitor.
     WRITE(io, CON, "(/' The sound speed can be calculated, but then', ' the calculations take longer.')");
     S.KSOUND = YESNO(io, "Do you want the SOUND SPEED?") ? 1 : 0;
-    KSAVE = 0;
+    D.KSAVE = 0;
     if (YESNO(io, "Do you want to SAVE the run OUTPUT in a file?")) {
         int IUNF = 0;
-        common::GETFIL(io, IUSAV, SAVNAM, 0, IUNF);
-        KSAVE = 1;
+        common::GETFIL(io, IUSAV, D.SAVNAM, 0, IUNF);
+        D.KSAVE = 1;
     }
-    MONSET(io, S);
+    MONSET(io, D, S);
 
     // 4-5. The run, and its failure by code (any other code is success).
     WRITE(io, CON, "(/' Working; PLEASE WAIT!')");
     engine::SPROP(S, 1);
     if (FAILMS(io, S.IERR)) {
-        if (S.KLAST == 1) PUTCOMP(S);  // the last completed run stays reusable
+        if (D.KLAST == 1) static_cast<engine::COMPOSITION&>(S) = D.LCOMP;  // the last completed run stays reusable
         return;
     }
 
     // 6. The last run: its atoms and populations may be reused.
-    S.LNA = S.NA;
+    D.LNA = S.NA;
     for (int I = 1; I <= S.NA; ++I) {
-        S.LANAME(I) = S.ANAME(I);
-        S.LA(I) = S.A(I);
+        D.LANAME(I) = S.ANAME(I);
+        D.LA(I) = S.A(I);
     }
-    S.KLAST = 1;
-    S.KSAME = 2;
+    D.KLAST = 1;
+    D.KSAME = 2;
 
     // 7-8. The results, on the console and in the saved output.
     WRITE(io, CON, "(/' OUTPUT READY. Note: <ctrl-s> stops/starts', ' IBM-PC display.')");
-    KJAN = YESNO(io, "Do you want to see the JANNAF data used?");
+    D.KJAN = YESNO(io, "Do you want to see the JANNAF data used?");
     PRTON(io);
-    if (KJAN) JANLST(io, S, CON);
+    if (D.KJAN) JANLST(io, S, CON);
     REPORT(io, S, CON);
     WARNEX(io, S, CON);
-    if (KSAVE != 0) {
-        if (KJAN) JANLST(io, S, IUSAV);
+    if (D.KSAVE != 0) {
+        if (D.KJAN) JANLST(io, S, IUSAV);
         REPORT(io, S, IUSAV);
         WARNEX(io, S, IUSAV);
     }
 
     // 9. The sound speed, after everything printed from the composition.
-    KEEPCOMP(S);  // as the run leaves it, for the frozen option of a later run
+    D.LCOMP = S;  // as the run leaves it, for the frozen option of a later run
     if (S.KSOUND == 1) {
         WRITE(io, CON, "(/' Calculating the sound speed;   PLEASE WAIT!'/)");
         engine::GSOUND(S);
         engine::PSOUND(S, CON);
-        if (KSAVE != 0) engine::PSOUND(S, IUSAV);
+        if (D.KSAVE != 0) engine::PSOUND(S, IUSAV);
         // Completed evaluations leave the composition at (T, 0.995 P), which then
         // stands for the run's; a failed one leaves its unfinished iterate (mol
         // fractions up to HUGE), and the run's own composition is put back.
         if (S.IERR != 0)
-            PUTCOMP(S);
+            static_cast<engine::COMPOSITION&>(S) = D.LCOMP;
         else
-            KEEPCOMP(S);
+            D.LCOMP = S;
     }
 }
 
 // H: close the files of the run and name them.  True when the user quits.
-bool ENDRUN(common::Channels& io, STATE& S)
+bool ENDRUN(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     if (S.MONOUT == IUMFL) {
         common::FCLOSE(io, IUMFL);
-        WRITE(io, CON, "(/' The run MONITOR was SAVED in file ',A)", FLIST().a(MONNAM));
+        WRITE(io, CON, "(/' The run MONITOR was SAVED in file ',A)", FLIST().a(D.MONNAM));
         S.MONOUT = common::IUCON;
     }
-    if (KSAVE != 0) {
+    if (D.KSAVE != 0) {
         common::FCLOSE(io, IUSAV);
-        WRITE(io, CON, "(/' The OUTPUT for this run was SAVED in file ',A)", FLIST().a(SAVNAM));
+        WRITE(io, CON, "(/' The OUTPUT for this run was SAVED in file ',A)", FLIST().a(D.SAVNAM));
     }
-    if (KSAVE == 2 && YESNO(io, "Do you want to see how to load in LOTUS 123?")) LOTHLP(io);
-    KSAVE = 0;
+    if (D.KSAVE == 2 && YESNO(io, "Do you want to see how to load in LOTUS 123?")) LOTHLP(io);
+    D.KSAVE = 0;
     PRTOFF(io);
     if (YESNO(io, "Do you want to QUIT EQUIMIX?")) {
         WRITE(io, CON, "(///23X,'Good bye!  Come again!'//)");
@@ -248,14 +209,15 @@ bool ENDRUN(common::Channels& io, STATE& S)
 // the program).
 void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
 {
+    RunLoop LOOP;  // as long as the session
     const int CON = common::IUCON;
     // Start: the monitor on the console, no last run.
     S.FT = &F;
     S.MONOUT = common::IUCON;
     S.MONLEV = 0;
-    S.LNA = 0;
-    S.KLAST = 0;
-    KSAVE = 0;
+    LOOP.LNA = 0;
+    LOOP.KLAST = 0;
+    LOOP.KSAVE = 0;
     BANNER(io);
 
     enum { A, B, C, D, E, FRUN, GRUN, H } STEP = A;
@@ -267,17 +229,17 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
             break;
 
         case B:  // phases and species
-            SELSPC(io, S, F);
+            SELSPC(io, LOOP, S, F);
             if (S.IERR != 0) {
                 STEP = A;
                 break;
             }
-            S.KLAST = 0;
+            LOOP.KLAST = 0;
             if (YESNO(io, "Do you want to CHECK the ATOMS in the molecules?")) LSTATM(S, CON);
-            if (S.KSAME > 0) {
+            if (LOOP.KSAME > 0) {
                 // The populations of the last run stay.
                 WRITE(io, CON, "(/' The mixture has the SAME ATOMS as in ', 'the last run.')");
-                S.KSAME = 2;
+                LOOP.KSAME = 2;
                 STEP = D;
                 break;
             }
@@ -294,7 +256,7 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
             } else {
                 GETPOP(io, S);
             }
-            if (S.KSAME == 2) S.KSAME = 1;
+            if (LOOP.KSAME == 2) LOOP.KSAME = 1;
             STEP = D;
             break;
         }
@@ -329,7 +291,7 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
         }
 
         case E:  // run mode and state
-            RUNMOD(io, S);
+            RUNMOD(io, LOOP, S);
             if (S.IERR != 0) {
                 STEP = D;
                 break;
@@ -338,17 +300,17 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
             break;
 
         case FRUN:
-            SINGLE(io, S);
+            SINGLE(io, LOOP, S);
             STEP = H;
             break;
 
         case GRUN:
-            TABRUN(io, S, SAVNAM, KSAVE);
+            TABRUN(io, LOOP, S);
             STEP = H;
             break;
 
         case H:
-            if (ENDRUN(io, S)) return;
+            if (ENDRUN(io, LOOP, S)) return;
             STEP = D;
             break;
         }

@@ -162,7 +162,7 @@ void GETRCT(common::Channels& io, STATE& S, const FILETAB& F)
     S.IERR = 0;  // 8.
 }
 
-void GETFRZ(common::Channels& io, STATE& S)
+void GETFRZ(common::Channels& io, RunLoop& D, STATE& S)
 {
     for (;;) {
         // 1. The species, in order.
@@ -209,7 +209,7 @@ void GETFRZ(common::Channels& io, STATE& S)
                       "(/' The relative population of ',A2, ' atoms is not the same as you specified earlier;')",
                       FLIST().a(S.ANAME(I)));
                 if (common::YESNO(io, "Do you want to use the new population?")) {
-                    if (S.KSAME == 2) S.KSAME = 1;
+                    if (D.KSAME == 2) D.KSAME = 1;
                 } else {
                     LSTPOP(io, S, IUCON);
                     OK = false;

@@ -123,33 +123,33 @@ int ASKCNT(common::Channels& io, const char* PROMPT)
 }
 
 // The matrix of cases: pressures (atm), then temperatures (K).  false: a count of 0.
-bool MATRIX(common::Channels& io, STATE& S)
+bool MATRIX(common::Channels& io, RunLoop& D, STATE& S)
 {
     for (;;) {  // 1., 2.
-        S.NPT = ASKCNT(io, "(/' Enter the number of pressures ', '(max 40): '$)");
-        if (S.NPT == 0) return false;
-        WRITE(io, IUCON, "(/' List the',I3,' pressures (atm),', ' separated by commas:')", FLIST().i(S.NPT));
-        if (common::READLD(io, IUCON, RLIST().fs(&S.PTAB(1), S.NPT)) != common::RDOK) {
+        D.NPT = ASKCNT(io, "(/' Enter the number of pressures ', '(max 40): '$)");
+        if (D.NPT == 0) return false;
+        WRITE(io, IUCON, "(/' List the',I3,' pressures (atm),', ' separated by commas:')", FLIST().i(D.NPT));
+        if (common::READLD(io, IUCON, RLIST().fs(&D.PTAB(1), D.NPT)) != common::RDOK) {
             WRITE(io, IUCON, "(/'Data error; try again.')");
             continue;
         }
         bool OK = true;
-        for (int K = 1; K <= S.NPT; ++K)
-            if (!(S.PTAB(K) > 0.0f)) OK = false;
+        for (int K = 1; K <= D.NPT; ++K)
+            if (!(D.PTAB(K) > 0.0f)) OK = false;
         if (OK) break;
         WRITE(io, IUCON, "(' All pressures must be positive.')");
     }
     for (;;) {  // 3., 4.
-        S.NTT = ASKCNT(io, "(/' Enter the number of temperatures ', '(max 40): '$)");
-        if (S.NTT == 0) return false;
-        WRITE(io, IUCON, "(/' List the',I3,' temperatures (K),', ' separated by commas:')", FLIST().i(S.NTT));
-        if (common::READLD(io, IUCON, RLIST().fs(&S.TTAB(1), S.NTT)) != common::RDOK) {
+        D.NTT = ASKCNT(io, "(/' Enter the number of temperatures ', '(max 40): '$)");
+        if (D.NTT == 0) return false;
+        WRITE(io, IUCON, "(/' List the',I3,' temperatures (K),', ' separated by commas:')", FLIST().i(D.NTT));
+        if (common::READLD(io, IUCON, RLIST().fs(&D.TTAB(1), D.NTT)) != common::RDOK) {
             WRITE(io, IUCON, "(/'Data error; try again')");
             continue;
         }
         bool OK = true;
-        for (int K = 1; K <= S.NTT; ++K)
-            if (S.TTAB(K) < 200.0f || S.TTAB(K) > 6000.0f) OK = false;
+        for (int K = 1; K <= D.NTT; ++K)
+            if (D.TTAB(K) < 200.0f || D.TTAB(K) > 6000.0f) OK = false;
         if (OK) break;
         WRITE(io, IUCON, "(' Temperatures must be in the range 200-6000 K')");
     }
@@ -158,16 +158,16 @@ bool MATRIX(common::Channels& io, STATE& S)
 }
 
 // The menu for the current KMAN, KSAME, KLAST and KFROZ; returns MAXOPT.
-int MENU(common::Channels& io, const STATE& S)
+int MENU(common::Channels& io, RunLoop& D, const STATE& S)
 {
-    if (S.KMAN != 0) {  // species typed by hand: (T,P) runs only
+    if (D.KMAN != 0) {  // species typed by hand: (T,P) runs only
         WRITE(io, IUCON, "(//' Run mode options:'// '  0 Abort and redo setup'/ '  1 Specified T,P')");
         WRITE(io, IUCON, "( '  2 Specified T,P at specified frozen mol fractions')");
         // The frozen composition of the last run exists only while KLAST = 1, as for
         // option 17 of the full menu: after a new species selection (KLAST = 0) the
         // same atoms may come with other species, and the last run's mol fractions,
         // taken species by species, would give a mixture of other atoms.
-        if (S.KSAME != 2 || S.KLAST != 1) return 2;
+        if (D.KSAME != 2 || D.KLAST != 1) return 2;
         WRITE(io, IUCON, "( '  3 Specified T,P at the frozen composition of', ' the last run')");
         return 3;
     }
@@ -177,14 +177,14 @@ int MENU(common::Channels& io, const STATE& S)
           " '   5   Specified P and H'/ '   6   Specified P and S'/ '   7   Specified V and U'/"
           " '   8   Specified V and H'/ '   9   Specified V and S'/"
           " '  10   A matrix of specified P,T cases (LOTUS file option)')");
-    if (S.KSAME == 2) {  // the same atoms and populations as the last run
+    if (D.KSAME == 2) {  // the same atoms and populations as the last run
         WRITE(io, IUCON,
               "( '  11   P and H same as last run'/ '  12   V and U same as last run'/"
               " '  13   Specified T, S same as last run'/ '  14   Specified P, S same as last run'/"
               " '  15   Specified V, S same as last run')");
         if (S.KFROZ != 0) return 15;
         WRITE(io, IUCON, "( '  16   One of the above at a specified frozen composition')");
-        if (S.KLAST != 1) return 16;
+        if (D.KLAST != 1) return 16;
         WRITE(io, IUCON, "( '  17   One of the above at frozen composition of the last run')");
         return 17;
     }
@@ -196,11 +196,11 @@ int MENU(common::Channels& io, const STATE& S)
 // How an option ends: the run is set, or the menu is shown again.
 enum OPTRES { SET, MENUAGAIN, RESTART };
 
-OPTRES SHORTOPT(common::Channels& io, STATE& S, int IOPT)
+OPTRES SHORTOPT(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
 {
     if (IOPT == 2) {
         S.KFROZ = 1;
-        GETFRZ(io, S);
+        GETFRZ(io, D, S);
     } else if (IOPT == 3) {
         S.KFROZ = 2;
     }
@@ -210,7 +210,7 @@ OPTRES SHORTOPT(common::Channels& io, STATE& S, int IOPT)
     return SET;
 }
 
-OPTRES FULLOPT(common::Channels& io, STATE& S, int IOPT)
+OPTRES FULLOPT(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
 {
     switch (IOPT) {
     case 1: GETT(io, S.T); GETP(io, S.P); S.MODEI = 1; break;
@@ -222,10 +222,10 @@ OPTRES FULLOPT(common::Channels& io, STATE& S, int IOPT)
     case 7: GETV(io, S.V); GETU(io, S.U); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 7; break;
     case 8: GETV(io, S.V); GETH(io, S.H); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 8; break;
     case 9: GETV(io, S.V); GETS(io, S.S); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 9; break;
-    case 10: return MATRIX(io, S) ? SET : RESTART;
+    case 10: return MATRIX(io, D, S) ? SET : RESTART;
     case 11:
-        if (S.KSAME != 2) {  // the frozen option of the menu without "same as last run"
-            GETFRZ(io, S);
+        if (D.KSAME != 2) {  // the frozen option of the menu without "same as last run"
+            GETFRZ(io, D, S);
             S.KFROZ = 1;
             return MENUAGAIN;
         }
@@ -238,7 +238,7 @@ OPTRES FULLOPT(common::Channels& io, STATE& S, int IOPT)
     case 15: GETV(io, S.V); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 9; break;
     case 16:
         S.KFROZ = 1;
-        GETFRZ(io, S);
+        GETFRZ(io, D, S);
         return MENUAGAIN;
     case 17:
         S.KFROZ = 2;
@@ -250,7 +250,7 @@ OPTRES FULLOPT(common::Channels& io, STATE& S, int IOPT)
 
 }  // namespace
 
-void RUNMOD(common::Channels& io, STATE& S)
+void RUNMOD(common::Channels& io, RunLoop& D, STATE& S)
 {
     for (;;) {
         // 1. Equilibrium unless a frozen option says otherwise.
@@ -259,7 +259,7 @@ void RUNMOD(common::Channels& io, STATE& S)
         OPTRES RES = MENUAGAIN;
         while (RES == MENUAGAIN) {
             // 2., 3. The menu and the option.
-            const int MAXOPT = MENU(io, S);
+            const int MAXOPT = MENU(io, D, S);
             WRITE(io, IUCON, "(/' Enter run mode option: '$)");
             int IOPT = 0;
             const int IRD = common::READLD(io, IUCON, RLIST().i(IOPT));
@@ -272,7 +272,7 @@ void RUNMOD(common::Channels& io, STATE& S)
                 continue;
             }
             // 4.
-            RES = S.KMAN != 0 ? SHORTOPT(io, S, IOPT) : FULLOPT(io, S, IOPT);
+            RES = D.KMAN != 0 ? SHORTOPT(io, D, S, IOPT) : FULLOPT(io, D, S, IOPT);
         }
         if (RES == SET) return;
     }

@@ -163,7 +163,7 @@ void CONDAT(common::Channels& io, STATE& S, int J)
 }
 
 // One pass of the selection from the file display; RESTART drops it all.
-SELRES SELTRY(common::Channels& io, STATE& S, const FILETAB& F)
+SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
 {
     // 1. The file and its species.
     WRITE(io, IUCON, "(/' Species data file: ',A/)", FLIST().a(F.SPFNAM));
@@ -171,7 +171,7 @@ SELRES SELTRY(common::Channels& io, STATE& S, const FILETAB& F)
     // 2.
     S.NS = 0;
     S.NP = 0;
-    S.KMAN = 0;
+    D.KMAN = 0;
     int JFIRST = 1;
     for (;;) {
         // 3. The next phase.
@@ -228,7 +228,7 @@ SELRES SELTRY(common::Channels& io, STATE& S, const FILETAB& F)
         if (KF <= F.FNS) {
             S.IFILE(J) = KF;
         } else {
-            S.KMAN = 1;
+            D.KMAN = 1;
             const int KIND = ASKSPC(io, S.SNAME(J));
             if (KIND == 0) return RESTART;
             S.IFILE(J) = KIND;
@@ -308,18 +308,18 @@ SELRES SELTRY(common::Channels& io, STATE& S, const FILETAB& F)
     //     has completed: a system without atoms (a typed species given no atomic
     //     composition) is not "the same" as a run that never was, which would offer
     //     the frozen composition of a last run that does not exist.
-    if (S.LNA != S.NA || S.LNA == 0) {
-        S.KSAME = 0;
+    if (D.LNA != S.NA || D.LNA == 0) {
+        D.KSAME = 0;
     } else {
-        S.KSAME = 1;
+        D.KSAME = 1;
         for (int I = 1; I <= S.NA; ++I) {
             int IL = 1;
-            while (IL <= S.LNA && S.LANAME(IL) != S.ANAME(I)) ++IL;
-            if (IL > S.LNA) {
-                S.KSAME = 0;
+            while (IL <= D.LNA && D.LANAME(IL) != S.ANAME(I)) ++IL;
+            if (IL > D.LNA) {
+                D.KSAME = 0;
                 break;
             }
-            S.A(I) = S.LA(IL);
+            S.A(I) = D.LA(IL);
         }
     }
     S.IERR = 0;
@@ -328,10 +328,10 @@ SELRES SELTRY(common::Channels& io, STATE& S, const FILETAB& F)
 
 }  // namespace
 
-void SELSPC(common::Channels& io, STATE& S, const FILETAB& F)
+void SELSPC(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
 {
     S.FT = &F;  // the species properties read the tables the species came from
-    while (SELTRY(io, S, F) == RESTART) {
+    while (SELTRY(io, D, S, F) == RESTART) {
     }
 }
 

@@ -40,8 +40,8 @@ void TABROW(common::Channels& io, const STATE& S, int UNIT, double PATM, const c
 
 // TABRUN: every pressure (outer) at every temperature (inner), each a (T,P) run
 // from a fresh estimate.  The first failure ends the table; the rows written so far
-// stay.  KSAVE becomes 2 when the rows go to the file SAVNAM (open on IUSAV), else 0.
-void TABRUN(common::Channels& io, STATE& S, common::FNAME32& SAVNAM, int& KSAVE)
+// stay.  D.KSAVE becomes 2 when the rows go to the file D.SAVNAM (open on IUSAV), else 0.
+void TABRUN(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     // 1. Sound speed.
@@ -50,32 +50,32 @@ void TABRUN(common::Channels& io, STATE& S, common::FNAME32& SAVNAM, int& KSAVE)
     // 2. The table file.
     WRITE(io, CON, "(/' You can SAVE your tabular output in a file and', ' plot it later.  If you'/ "
                "' will use LOTUS 123, save as <name>.PRN'/)");
-    KSAVE = 0;
+    D.KSAVE = 0;
     if (YESNO(io, "Do you want to SAVE the data in a file?")) {
         int IUNF = 0;
-        common::GETFIL(io, IUSAV, SAVNAM, 0, IUNF);
-        KSAVE = 2;
+        common::GETFIL(io, IUSAV, D.SAVNAM, 0, IUNF);
+        D.KSAVE = 2;
     }
     // 3. Last chance.
     WRITE(io, CON, "(/' Ready to run and display your table of cases.')");
     if (YESNO(io, "Do you want to ABORT this run?")) return;
     // 4-5.
-    MONSET(io, S);
+    MONSET(io, D, S);
     PRTON(io);
     LSTPOP(io, S, CON);
     TABTPL(io, S, CON);
-    if (KSAVE != 0) TABHED(io, S, IUSAV);
+    if (D.KSAVE != 0) TABHED(io, S, IUSAV);
     // 6. No later run may reuse a composition of the table; every case is a (T,P) run.
-    S.LNA = 0;
-    S.KLAST = 0;
+    D.LNA = 0;
+    D.KLAST = 0;
     S.MODEI = 1;
 
     // 7. The cases.
-    for (int I = 1; I <= S.NPT; ++I) {
-        const double PATM = (double)S.PTAB(I);
+    for (int I = 1; I <= D.NPT; ++I) {
+        const double PATM = (double)D.PTAB(I);
         S.P = 101325.0 * PATM;
-        for (int J = 1; J <= S.NTT; ++J) {
-            S.T = (double)S.TTAB(J);
+        for (int J = 1; J <= D.NTT; ++J) {
+            S.T = (double)D.TTAB(J);
             engine::SPROP(S, 1);
             if (S.IERR == 3) {
                 WRITE(io, CON, "(/'  IMPOSSIBLE populations; try again.'/)");
@@ -90,7 +90,7 @@ void TABRUN(common::Channels& io, STATE& S, common::FNAME32& SAVNAM, int& KSAVE)
             engine::GSOUND(S);
             TABROW(io, S, CON, PATM, "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
             WARNEX(io, S, CON);
-            if (KSAVE != 0) {
+            if (D.KSAVE != 0) {
                 TABROW(io, S, IUSAV, PATM, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
                 WARNEX(io, S, IUSAV);
             }

@@ -18,7 +18,30 @@ using common::arr2;
 using common::NAME8;
 using common::SYM2;
 
-struct STATE {
+// The composition that an evaluation leaves: the mols and fractions of every
+// species and phase, the basis with its element potentials and conditioning, and the
+// molal mass of the mixture.  A base of the problem state, so that a run's
+// composition is kept and put back as one unit (the frozen composition of the last
+// run), whatever fields it gains.
+struct COMPOSITION {
+    arr1<double, MAXP> PMOLS{};          // mol in phase m; exactly 0 when absent
+    arr1<double, MAXP> PWM{};            // molal mass of phase m, g/mol; 0 when absent
+    arr1<double, MAXS> X{};              // mol fraction of j within its phase
+    arr1<double, MAXS + MAXA> MOLS{};    // mol of j; NS+1..NS+NA: simplex artificials
+    arr1<int, MAXS + MAXA> KB{};         // basis status: 0 ordinary, 1 base, 4 excluded;
+                                         // 2, 3, 5, 7 working codes of the estimate
+    arr1<double, MAXS> XMIX{};           // mol fraction of j in the whole mixture
+    arr1<double, MAXS> YMASS{};          // mass fraction of j in the whole mixture
+    int NB = 0;                          // independent atoms
+    arr1<int, MAXA> IB{};                // atom index of independent atom k (dependent ones after NB)
+    arr1<int, MAXA> JB{};                // base species of independent atom k
+    arr1<double, MAXA> LAMDA{};          // element potential of independent atom k
+    arr1<double, MAXA> PC{};             // conditioned populations
+    arr2<double, MAXA, MAXA> C{};        // conditioning matrix: inverse of the base atom matrix
+    double WM = 0.0;                     // molal mass of the mixture, g/mol
+};
+
+struct STATE : COMPOSITION {
     // --- problem size (set-up dialogue) ---
     int NA = 0;                          // atom kinds, 1..MAXA
     int NP = 0;                          // phases, 1..MAXP
@@ -30,8 +53,6 @@ struct STATE {
 
     // --- per phase m ---
     arr1<int, MAXP> NSP{};               // species in phase m
-    arr1<double, MAXP> PMOLS{};          // mol in phase m; exactly 0 when absent
-    arr1<double, MAXP> PWM{};            // molal mass of phase m, g/mol; 0 when absent
 
     // --- per species j ---
     arr1<NAME8, MAXS> SNAME{};           // species name
@@ -47,21 +68,9 @@ struct STATE {
     arr1<double, MAXS> HSP{};            // molar enthalpy at T and 1 atm, kcal/mol
     arr1<double, MAXS> SSP{};            // molar entropy at T and 1 atm, cal/(mol K)
     arr1<double, MAXS> G{};              // g/RT at T and P, pressure term included
-    arr1<double, MAXS> X{};              // mol fraction of j within its phase
-    arr1<double, MAXS + MAXA> MOLS{};    // mol of j; NS+1..NS+NA: simplex artificials
-    arr1<int, MAXS + MAXA> KB{};         // basis status: 0 ordinary, 1 base, 4 excluded;
-                                         // 2, 3, 5, 7 working codes of the estimate
-    arr1<double, MAXS> XMIX{};           // mol fraction of j in the whole mixture
-    arr1<double, MAXS> YMASS{};          // mass fraction of j in the whole mixture
 
-    // --- basis: independent atoms k = 1..NB ---
-    int NB = 0;                          // independent atoms
-    arr1<int, MAXA> IB{};                // atom index of independent atom k (dependent ones after NB)
-    arr1<int, MAXA> JB{};                // base species of independent atom k
-    arr1<double, MAXA> LAMDA{};          // element potential of independent atom k
+    // --- the simplex procedures of the estimate ---
     arr1<double, MAXA> SLAMDA{};         // simplex multipliers of SIMP1/SIMP2
-    arr2<double, MAXA, MAXA> C{};        // conditioning matrix: inverse of the base atom matrix
-    arr1<double, MAXA> PC{};             // conditioned populations
 
     // --- work matrix: an n x n system in 1..n, right-hand side in column MAXM+1 ---
     arr2<double, MAXM, MAXM + 1> AMAT{};
@@ -73,7 +82,6 @@ struct STATE {
     double U = 0.0;                      // J/kg
     double H = 0.0;                      // J/kg
     double S = 0.0;                      // J/(kg K)
-    double WM = 0.0;                     // molal mass of the mixture, g/mol
     double CSOUND = 0.0;                 // isentropic sound speed, m/s; 0 = none
     int KSOUND = 0;                      // 1 when the sound speed is wanted
 
@@ -86,18 +94,8 @@ struct STATE {
     int MONOUT = common::IUCON;          // channel of the monitor output
     int MONLEV = 0;                      // monitor level 0..4
 
-    // --- program-wide values of the run loop ---
+    // --- the run chosen in the dialogue ---
     int MODEI = 1;                       // pair held fixed: 1 T,P .. 9 V,S; 11 table of cases
-    int KMAN = 0;                        // nonzero: species typed by hand, only (T,P) runs
-    int KSAME = 0;                       // 0 other atoms; 1 same atom kinds; 2 same atoms and populations
-    int KLAST = 0;                       // 1 when a completed single run can be reused
-    int LNA = 0;                         // last completed run: atom kinds (0 = none) ...
-    arr1<SYM2, MAXA> LANAME{};           // ... their symbols ...
-    arr1<double, MAXA> LA{};             // ... and populations
-    int NPT = 0;                         // table of cases: pressures (atm) ...
-    int NTT = 0;                         // ... and temperatures (K), in the order typed
-    arr1<float, MAXT> PTAB{};
-    arr1<float, MAXT> TTAB{};
 
     // --- the loaded species table, read by the species properties ---
     const thermo::FILETAB* FT = nullptr;

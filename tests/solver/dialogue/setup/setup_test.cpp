@@ -13,7 +13,10 @@
 
 namespace {
 
-using engine::STATE;
+// A problem state with the run loop's memory beside it, as the run loop keeps both.
+struct STATE : engine::STATE {
+    dialogue::RunLoop L;
+};
 using thermo::FILETAB;
 
 const std::string FIX = "tests/solver/dialogue/setup/fixtures/";
@@ -114,7 +117,7 @@ TEST(Selspc, SeparatorsAndContinuation)
     FILETAB F = COMB();
     STATE S{};
     RUNFIX("sel_lines", [&] {
-        dialogue::SELSPC(harness::IO(), S, F);
+        dialogue::SELSPC(harness::IO(), S.L, S, F);
         dialogue::LSTPHS(harness::IO(), S, common::IUCON);
         dialogue::LSTATM(S, common::IUCON);
     });
@@ -132,13 +135,13 @@ TEST(Selspc, SeparatorsAndContinuation)
     EXPECT_EQ(S.HFORM(5), -9.0);
     EXPECT_EQ(S.ILOW(5), 1);
     EXPECT_EQ(S.IHIGH(5), 46);
-    EXPECT_EQ(S.KMAN, 0);
-    EXPECT_EQ(S.KSAME, 0);  // no last run
+    EXPECT_EQ(S.L.KMAN, 0);
+    EXPECT_EQ(S.L.KSAME, 0);  // no last run
     EXPECT_EQ(S.FT, &F);
 
     STATE T{};
     RUNFIX("sel_star", [&] {
-        dialogue::SELSPC(harness::IO(), T, F);
+        dialogue::SELSPC(harness::IO(), T.L, T, F);
         dialogue::LSTPHS(harness::IO(), T, common::IUCON);  // nine names: eight to a line
     });
     EXPECT_EQ(NAMES(T), "H2O,OH,H2,O2,CO2,Na+,e-,Na,K+|C(gr),H2O(L)");
@@ -151,7 +154,7 @@ TEST(Selspc, Column80)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_col80", [&] { dialogue::SELSPC(harness::IO(), S, F); });
+    RUNFIX("sel_col80", [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); });
     EXPECT_EQ(NAMES(S), "OH,H2|H2O(L)|C(gr)");
 }
 
@@ -159,11 +162,11 @@ TEST(Selspc, NothingSelected)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_none", [&] { dialogue::SELSPC(harness::IO(), S, F); });
+    RUNFIX("sel_none", [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); });
     EXPECT_EQ(S.IERR, 1);
     FILETAB E = NOFILE();  // * with no file loaded adds nothing
     STATE T{};
-    RUNFIX("sel_star_nofile", [&] { dialogue::SELSPC(harness::IO(), T, E); });
+    RUNFIX("sel_star_nofile", [&] { dialogue::SELSPC(harness::IO(), T.L, T, E); });
     EXPECT_EQ(T.IERR, 1);
 }
 
@@ -173,10 +176,10 @@ TEST(Selspc, LimitsAndPhaseKinds)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_limits", [&] { dialogue::SELSPC(harness::IO(), S, F); });
+    RUNFIX("sel_limits", [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(NAMES(S), "C(gr)|H2O");  // a gas phase after a condensed one is fine
-    EXPECT_EQ(S.KMAN, 0);              // the species typed by hand were dropped
+    EXPECT_EQ(S.L.KMAN, 0);              // the species typed by hand were dropped
 }
 
 // Species typed by hand: g/c/e, the compositions "1Na -1e-" and "2He3" and the data
@@ -187,12 +190,12 @@ TEST(Selspc, TypedSpecies)
     FILETAB F = COMB();
     STATE S{};
     RUNFIX("sel_typed", [&] {
-        dialogue::SELSPC(harness::IO(), S, F);
+        dialogue::SELSPC(harness::IO(), S.L, S, F);
         dialogue::LSTATM(S, common::IUCON);
     });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(NAMES(S), "H2O,XNa+,XHe|XS");
-    EXPECT_EQ(S.KMAN, 1);
+    EXPECT_EQ(S.L.KMAN, 1);
     EXPECT_EQ(ATOMS(S), "H,O,Na,e-,He,S");
     EXPECT_EQ(S.IFILE(2), -1);
     EXPECT_EQ(S.IFILE(4), -2);
@@ -216,9 +219,9 @@ TEST(Selspc, RedoAndAtomLimit)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_redo", [&] { dialogue::SELSPC(harness::IO(), S, F); });
+    RUNFIX("sel_redo", [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); });
     EXPECT_EQ(NAMES(S), "H2O");
-    EXPECT_EQ(S.KMAN, 0);
+    EXPECT_EQ(S.L.KMAN, 0);
     EXPECT_EQ(ATOMS(S), "H,O");
 }
 
@@ -235,15 +238,15 @@ TEST(Selspc, SameAtomsAsLastRun)
     };
     for (const CASE& C : CASES) {
         STATE S{};
-        S.LNA = 2;
-        S.LANAME(1).set("O");
-        S.LANAME(2).set("H");
-        S.LA(1) = 3.0;
-        S.LA(2) = 7.0;
+        S.L.LNA = 2;
+        S.L.LANAME(1).set("O");
+        S.L.LANAME(2).set("H");
+        S.L.LA(1) = 3.0;
+        S.L.LA(2) = 7.0;
         S.A(1) = -1.0;
         S.A(2) = -2.0;
-        harness::CONRUN(C.IN, [&] { dialogue::SELSPC(harness::IO(), S, F); });
-        EXPECT_EQ(S.KSAME, C.KSAME) << C.IN;
+        harness::CONRUN(C.IN, [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); });
+        EXPECT_EQ(S.L.KSAME, C.KSAME) << C.IN;
         EXPECT_EQ(S.A(1), C.A1) << C.IN;
         EXPECT_EQ(S.A(2), C.A2) << C.IN;
     }
@@ -253,7 +256,7 @@ TEST(Selspc, EndOfInputInAContinuation)
 {
     FILETAB F = COMB();
     STATE S{};
-    RUNFIX("sel_eof", [&] { dialogue::SELSPC(harness::IO(), S, F); }, true);
+    RUNFIX("sel_eof", [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); }, true);
 }
 
 // Every read of these dialogues ends at the end of input instead of asking again.
@@ -281,11 +284,11 @@ TEST(Setup, EndOfInputAtEveryKindOfRead)
         STATE S = C.ROUTINE >= 2 ? MIXTURE() : STATE{};
         const harness::CONRES R = harness::CONRUN(C.IN, [&] {
             switch (C.ROUTINE) {
-            case 1: dialogue::SELSPC(harness::IO(), S, F); break;
+            case 1: dialogue::SELSPC(harness::IO(), S.L, S, F); break;
             case 2: dialogue::GETPOP(harness::IO(), S); break;
             case 3: dialogue::GETRCT(harness::IO(), S, F); break;
-            case 4: dialogue::GETFRZ(harness::IO(), S); break;
-            case 5: dialogue::RUNMOD(harness::IO(), S); break;
+            case 4: dialogue::GETFRZ(harness::IO(), S.L, S); break;
+            case 5: dialogue::RUNMOD(harness::IO(), S.L, S); break;
             }
         });
         EXPECT_TRUE(R.ENDED) << C.WHAT;
@@ -383,11 +386,11 @@ STATE MIXTURE()  // H2O, H2, O2 with populations H = 2, O = 1 of a last run
 {
     FILETAB F = COMB();
     STATE S{};
-    harness::CONRUN("H2O,H2,O2\n\n", [&] { dialogue::SELSPC(harness::IO(), S, F); });
+    harness::CONRUN("H2O,H2,O2\n\n", [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); });
     S.FT = nullptr;
     S.A(1) = 2.0;
     S.A(2) = 1.0;
-    S.KSAME = 2;
+    S.L.KSAME = 2;
     return S;
 }
 
@@ -395,11 +398,11 @@ STATE MIXTURE()  // H2O, H2, O2 with populations H = 2, O = 1 of a last run
 TEST(Getfrz, ProportionalPassesWithoutAQuestion)
 {
     STATE S = MIXTURE();
-    RUNFIX("frz_prop", [&] { dialogue::GETFRZ(harness::IO(), S); });
+    RUNFIX("frz_prop", [&] { dialogue::GETFRZ(harness::IO(), S.L, S); });
     EXPECT_EQ(S.MOLS(1), 2.0);
     EXPECT_EQ(S.A(1), 4.0);
     EXPECT_EQ(S.A(2), 2.0);
-    EXPECT_EQ(S.KSAME, 2);
+    EXPECT_EQ(S.L.KSAME, 2);
 }
 
 // Different populations: "no" lists the old ones and asks the mols again; "yes"
@@ -407,10 +410,10 @@ TEST(Getfrz, ProportionalPassesWithoutAQuestion)
 TEST(Getfrz, ChangedPopulations)
 {
     STATE S = MIXTURE();
-    RUNFIX("frz_changed", [&] { dialogue::GETFRZ(harness::IO(), S); });
+    RUNFIX("frz_changed", [&] { dialogue::GETFRZ(harness::IO(), S.L, S); });
     EXPECT_EQ(S.A(1), 2.0);
     EXPECT_EQ(S.A(2), 0.0);
-    EXPECT_EQ(S.KSAME, 1);
+    EXPECT_EQ(S.L.KSAME, 1);
 }
 
 // Ions and electrons: the electron sum of 0.1 Na+, 0.2 K+ and 0.3 e- cancels to
@@ -419,18 +422,18 @@ TEST(Getfrz, ElectronCancellation)
 {
     FILETAB F = COMB();
     STATE S{};
-    harness::CONRUN("Na+,K+,e-\n\n", [&] { dialogue::SELSPC(harness::IO(), S, F); });
+    harness::CONRUN("Na+,K+,e-\n\n", [&] { dialogue::SELSPC(harness::IO(), S.L, S, F); });
     ASSERT_EQ(ATOMS(S), "Na,e-,K");
     S.A(1) = 1.0;
     S.A(2) = 0.0;
     S.A(3) = 2.0;
-    S.KSAME = 2;
-    const harness::CONRES C = harness::CONRUN("0.1,0.2,0.3\n", [&] { dialogue::GETFRZ(harness::IO(), S); });
+    S.L.KSAME = 2;
+    const harness::CONRES C = harness::CONRUN("0.1,0.2,0.3\n", [&] { dialogue::GETFRZ(harness::IO(), S.L, S); });
     EXPECT_FALSE(C.ENDED);
     EXPECT_EQ(C.OUT.find("not the same"), std::string::npos);
     EXPECT_EQ(C.OUT.find("WARNING"), std::string::npos);  // e- may be 0
     EXPECT_EQ(S.A(2), 0.0);
-    EXPECT_EQ(S.KSAME, 2);
+    EXPECT_EQ(S.L.KSAME, 2);
 }
 
 // ---------------------------------------------------------------- RUNMOD
@@ -440,9 +443,9 @@ TEST(Getfrz, ElectronCancellation)
 TEST(Runmod, ShortMenu)
 {
     STATE S = MIXTURE();
-    S.KMAN = 1;
-    S.KLAST = 1;
-    RUNFIX("mode_short3", [&] { dialogue::RUNMOD(harness::IO(), S); });
+    S.L.KMAN = 1;
+    S.L.KLAST = 1;
+    RUNFIX("mode_short3", [&] { dialogue::RUNMOD(harness::IO(), S.L, S); });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(S.MODEI, 1);
     EXPECT_EQ(S.KFROZ, 2);
@@ -450,9 +453,9 @@ TEST(Runmod, ShortMenu)
     EXPECT_EQ(S.P, 101325.0 * 2.5);
 
     STATE T = MIXTURE();  // 0-2 otherwise; 2 asks the frozen mols, then T and P
-    T.KMAN = 1;
-    T.KSAME = 1;
-    RUNFIX("mode_short2", [&] { dialogue::RUNMOD(harness::IO(), T); });
+    T.L.KMAN = 1;
+    T.L.KSAME = 1;
+    RUNFIX("mode_short2", [&] { dialogue::RUNMOD(harness::IO(), T.L, T); });
     EXPECT_EQ(T.KFROZ, 1);
     EXPECT_EQ(T.MODEI, 1);
     EXPECT_EQ(T.T, 6000.0);
@@ -465,15 +468,15 @@ TEST(Runmod, ShortMenu)
 TEST(Runmod, FullMenu)
 {
     STATE S = MIXTURE();
-    S.KSAME = 0;
-    RUNFIX("mode_full11", [&] { dialogue::RUNMOD(harness::IO(), S); });
+    S.L.KSAME = 0;
+    RUNFIX("mode_full11", [&] { dialogue::RUNMOD(harness::IO(), S.L, S); });
     EXPECT_EQ(S.KFROZ, 1);
     EXPECT_EQ(S.MODEI, 1);
 
     STATE T = MIXTURE();
-    T.KLAST = 1;
+    T.L.KLAST = 1;
     T.H = 77.0;
-    RUNFIX("mode_full17", [&] { dialogue::RUNMOD(harness::IO(), T); });
+    RUNFIX("mode_full17", [&] { dialogue::RUNMOD(harness::IO(), T.L, T); });
     EXPECT_EQ(T.KFROZ, 2);
     EXPECT_EQ(T.MODEI, 5);
     EXPECT_EQ(T.P, 0.5 * 101325.0);
@@ -482,13 +485,13 @@ TEST(Runmod, FullMenu)
 
     // 16 with a changed population: KSAME falls to 1, the menu then shows 0-10.
     STATE U = MIXTURE();
-    RUNFIX("mode_full16", [&] { dialogue::RUNMOD(harness::IO(), U); });
+    RUNFIX("mode_full16", [&] { dialogue::RUNMOD(harness::IO(), U.L, U); });
     EXPECT_EQ(U.KFROZ, 1);
-    EXPECT_EQ(U.KSAME, 1);
+    EXPECT_EQ(U.L.KSAME, 1);
     EXPECT_EQ(U.MODEI, 4);
 
     STATE A = MIXTURE();
-    RUNFIX("mode_abort", [&] { dialogue::RUNMOD(harness::IO(), A); });
+    RUNFIX("mode_abort", [&] { dialogue::RUNMOD(harness::IO(), A.L, A); });
     EXPECT_EQ(A.IERR, 1);
 }
 
@@ -517,9 +520,9 @@ TEST(Runmod, EveryPair)
     };
     for (const CASE& C : CASES) {
         STATE S = MIXTURE();
-        S.KLAST = 1;
+        S.L.KLAST = 1;
         S.T = S.P = S.V = S.U = S.H = S.S = L;
-        const harness::CONRES R = harness::CONRUN(C.IN, [&] { dialogue::RUNMOD(harness::IO(), S); });
+        const harness::CONRES R = harness::CONRUN(C.IN, [&] { dialogue::RUNMOD(harness::IO(), S.L, S); });
         EXPECT_FALSE(R.ENDED) << C.OPT;
         EXPECT_EQ(S.MODEI, C.MODEI) << C.OPT;
         EXPECT_EQ(S.KFROZ, 0) << C.OPT;
@@ -538,8 +541,8 @@ TEST(Runmod, ValueRanges)
 {
     STATE S = MIXTURE();
     RUNFIX("mode_ranges", [&] {
-        dialogue::RUNMOD(harness::IO(), S);  // option 9: V, S, estimated T and P
-        dialogue::RUNMOD(harness::IO(), S);  // option 2: T, V, estimated P
+        dialogue::RUNMOD(harness::IO(), S.L, S);  // option 9: V, S, estimated T and P
+        dialogue::RUNMOD(harness::IO(), S.L, S);  // option 2: T, V, estimated P
     });
     EXPECT_EQ(S.MODEI, 2);
     EXPECT_EQ(S.T, 6000.0);
@@ -554,18 +557,18 @@ TEST(Runmod, ValueRanges)
 TEST(Runmod, Matrix)
 {
     STATE S = MIXTURE();
-    RUNFIX("mode_matrix", [&] { dialogue::RUNMOD(harness::IO(), S); });
+    RUNFIX("mode_matrix", [&] { dialogue::RUNMOD(harness::IO(), S.L, S); });
     EXPECT_EQ(S.MODEI, 11);
-    ASSERT_EQ(S.NPT, 3);
-    EXPECT_EQ(S.PTAB(1), 1.0f);
-    EXPECT_EQ(S.PTAB(3), 100.0f);
-    ASSERT_EQ(S.NTT, 2);
-    EXPECT_EQ(S.TTAB(1), 200.0f);
-    EXPECT_EQ(S.TTAB(2), 6000.0f);
+    ASSERT_EQ(S.L.NPT, 3);
+    EXPECT_EQ(S.L.PTAB(1), 1.0f);
+    EXPECT_EQ(S.L.PTAB(3), 100.0f);
+    ASSERT_EQ(S.L.NTT, 2);
+    EXPECT_EQ(S.L.TTAB(1), 200.0f);
+    EXPECT_EQ(S.L.TTAB(2), 6000.0f);
 
     STATE T = MIXTURE();
-    T.KSAME = 0;
-    RUNFIX("mode_matrix0", [&] { dialogue::RUNMOD(harness::IO(), T); });
+    T.L.KSAME = 0;
+    RUNFIX("mode_matrix0", [&] { dialogue::RUNMOD(harness::IO(), T.L, T); });
     EXPECT_EQ(T.IERR, 1);
     EXPECT_EQ(T.KFROZ, 0);
 }
