@@ -20,10 +20,10 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
            double& SS, double& WM)
 {
     // The state of the last evaluation that reached the property sums, and the
-    // mass of the mixture from the last mass computation.
-    static double TLAST = 0.0;
-    static double PLAST = 0.0;
-    static double WT = 0.0;
+    // mass of the mixture from the last mass computation, kept in the engine's memory.
+    double& TLAST = S.KEEP.TLAST;
+    double& PLAST = S.KEEP.PLAST;
+    double& WT = S.KEEP.WT;
     constexpr double RGAS = 1.987165;  // cal/(mol K)
     const double JCAL = (double)4.184f;
     const double CVOLH = (double)1.0E-9f;  // (Pa cm3/mol) -> kcal/mol, with JCAL

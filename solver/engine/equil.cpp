@@ -35,55 +35,6 @@ using common::WRITE;
 
 constexpr int RHS = MAXM + 1;  // column of AMAT that holds the right-hand side
 
-// The variables of the iteration, kept in static storage from one pass to the
-// next (and from one call to the next: the directions and the last changes).
-struct EQVARS {
-    arr1<double, MAXP> Z{};           // mol-fraction sum of each phase
-    arr1<int, MAXP> ACTIVE{};         // 1 the phase takes part (present or appearing)
-    double W = 0.0;                   // dual function
-    double WLAST = 0.0;               // W of the last pass that passed the control
-    arr1<double, MAXA> PERR{};        // population errors, dW/dLAMDA
-    arr1<double, MAXA> HC{};          // conditioned population errors
-    arr2<double, MAXA, MAXP> DPH{};   // sum over phase m of N(IB(k),j) X(j)
-    arr2<double, MAXA, MAXP> DCPH{};  // sum over phase m of NC(k,j) X(j)
-    arr2<double, MAXA, MAXA> QC{};    // sum of NC(k,j) N(IB(l),j) M(j)
-    double ZERR = 0.0;                // largest mol-fraction-sum error
-    double RERR = 0.0;                // largest relative population error
-    double CERR = 0.0;                // largest relative conditioned error
-    double TOLR = 0.0;                // switch tolerance of the phase-mol step
-    int KMODE = 3;                    // 1 descent in W, 2 Newton in LAMDA, 3 full Newton
-    int NMODE = 0;                    // passes since the last change of step kind
-    int NMIN = 0;                     // passes due before a switch by the error tests
-    int NHALF = 0;                    // consecutive halvings after a W overshoot
-    int NPHSTP = 0;                   // consecutive phase-mol steps
-    double FDW = 1.0;                 // damping of the descent step
-    double FDY = 1.0;                 // damping of the phase-mol step
-    arr1<double, MAXA> FDIR{};        // unit descent direction of the last descent step
-    double DWDS = 0.0;                // slope of W along FDIR at its start (negative)
-    double QHSOB2 = 0.0;              // curvature of W along FDIR
-    double DS = 0.0;                  // length of the last descent step
-    arr1<double, MAXA> DLAM{};        // LAMDA change of the last mode-1 or mode-2 step
-    // Phase-mol steps.
-    arr2<double, MAXA, MAXP> E{};     // LAMDA change per unit mols of phase m
-    arr1<double, MAXP> GRAD{};        // slope Z(m) - 1 of W*
-    arr1<double, MAXP> R{};           // unit ascent direction in phase-mol space
-    double DYDS = 0.0;                // length of the W* slope vector
-    double DYDSN = 0.0;               // slope along the previous R at the new point
-    double DY2DS2 = 0.0;              // curvature of W* along R
-    double DSP = 0.0;                 // step length along R after the limits
-    double DSP0 = 0.0;                // ... and before them
-    double PMMAX = 0.0;               // largest phase mols
-    arr1<double, MAXP> DPM{};         // phase-mol change of the last step
-    arr1<double, MAXA> DLAMP{};       // LAMDA change that went with it
-    double DLX = 0.0;                 // largest |DLAMP| of the step
-    arr1<int, MAXP> IPRES{};          // presence of each phase after the step
-    int NOCONV = 0;                   // 1 some phase mols not yet converged
-    int NEWBAS = 0;                   // 1 a phase appeared or vanished
-    arr1<int, MAXP> LPH{};            // phases of the full Newton step
-    int NPA = 0;                      // their number
-    int NTOT = 0;                     // order NB + NPA of its system
-};
-EQVARS Q;
 
 // What a step leaves the pass loop to do next.
 enum class NEXT { PASS, DISPATCH, FINAL, EXIT };
@@ -100,6 +51,7 @@ void NAMEROW(STATE& S, int J1, int J2)
 // function, the population errors and the sums the steps are built from.
 void EVALUATE(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     // 2. Mol fractions from the element potentials, phase by phase; absent phases
     //    too, since their Z tells whether they should appear.
     Q.ZERR = 0.0;
@@ -172,6 +124,7 @@ void EVALUATE(STATE& S)
 // Pass evaluation, step 4: the monitor of the pass.
 void PASSMON(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     if (S.MONLEV >= 2) {
         WRITE(S.MONOUT, "(/' EQUIL pass ',I3, ';   dual function W =',1PE20.12)",
               FLIST().i(S.NPASS).r(Q.W));
@@ -210,6 +163,7 @@ void PASSMON(STATE& S)
 // Returns true for a new pass.
 bool CONTROL2(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     // 1. W went up after a Newton step: undo it and descend instead.
     if (Q.NMODE > 1 && Q.W > Q.WLAST && Q.RERR > 1.0E-8) {
         for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) -= Q.DLAM(K);
@@ -237,6 +191,7 @@ bool CONTROL2(STATE& S)
 enum class CTRL { STEP, PASS, EXIT };
 CTRL CONTROL(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     if (Q.KMODE == 1) {
         // 1. W overshoot: halve the last change (take back half of it).
         if (Q.NMODE > 1 && Q.W > Q.WLAST) {
@@ -292,6 +247,7 @@ NEXT FULLNR(STATE& S);
 
 NEXT DESCENT(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     // 1. Valley test: has the slope along the last direction changed its sign?
     if (Q.NMODE > 1) {
         double SL = 0.0;
@@ -355,6 +311,7 @@ NEXT DESCENT(STATE& S)
 
 NEXT NEWTON(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     // 1. The conditioned population equations HC + QC delta = 0.
     for (int K = 1; K <= S.NB; ++K) {
         for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
@@ -399,12 +356,14 @@ NEXT NEWTON(STATE& S)
 // that grows for phases small against the largest one.
 bool NOTCNV(const STATE& S, int M)
 {
+    const EQVARS& Q = S.KEEP.EQ;
     return std::fabs(Q.DPM(M))
            > (10.0 * std::log(Q.PMMAX / S.PMOLS(M)) + 1.0) * 1.0E-8 * S.PMOLS(M);
 }
 
 NEXT PHSTEP(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     // 1.
     Q.NPHSTP += 1;
     // 2. Ridge test: has the slope along the last direction changed its sign?
@@ -602,6 +561,7 @@ NEXT PHSTEP(STATE& S)
 
 NEXT FULLNR(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     // 1. Populations met already: only the phase mols are left to move.
     if (Q.CERR < SMALL) {
         Q.KMODE = 2;
@@ -707,6 +667,7 @@ NEXT FULLNR(STATE& S)
 // step of the current kind.
 NEXT DISPATCH(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     if (Q.KMODE != 3 && Q.RERR < Q.TOLR) return PHSTEP(S);
     if (Q.KMODE == 1) return DESCENT(S);
     if (Q.KMODE == 2) return NEWTON(S);
@@ -717,6 +678,7 @@ NEXT DISPATCH(STATE& S)
 // others.
 void FINAL(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     for (int M = 1; M <= S.NP; ++M) {
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
             if (S.KB(J) == 4) continue;
@@ -743,6 +705,7 @@ void FINAL(STATE& S)
 
 void EQUIL(STATE& S)
 {
+    EQVARS& Q = S.KEEP.EQ;
     // Entry.
     S.NPASS = 0;
     Q.KMODE = 3;

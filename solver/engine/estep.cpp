@@ -24,10 +24,10 @@ namespace engine {
 // IERR   0; 4 a base species below 1/HUGE with a conditioned population; 1 singular
 void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
 {
-    // The last FJBZ results survive from call to call.
-    static int JBZ = 0;
-    static double BZ = 0.0;
-    static int JBS = 0;
+    // The last FJBZ results survive from call to call, in the engine's memory.
+    int& JBZ = S.KEEP.JBZ;
+    double& BZ = S.KEEP.BZ;
+    int& JBS = S.KEEP.JBS;
     arr2<double, MAXA, MAXA> QE{};  // the element-potential equations
     arr1<double, MAXA> VE{};        // their right-hand sides, then the potentials
 
@@ -185,7 +185,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
 // equal values wins.
 void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 {
-    static double BS = 0.0;  // conditioned atom number of the last JBS chosen
+    double& BS = S.KEEP.BS;  // conditioned atom number of the last JBS chosen, in any call
 
     // 1. The base species.
     const int JL = S.JB(L);

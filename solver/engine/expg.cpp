@@ -9,17 +9,16 @@
 
 namespace engine {
 
+namespace {
+
+// 1. The bounds, computed once at the start of the program.
+const double XMAX = std::log(HUGE);
+const double XMIN = -XMAX;
+
+}  // namespace
+
 double EXPG(double X)
 {
-    // 1. The bounds are computed once in the program's life.
-    static bool DONE = false;
-    static double XMAX = 0.0;
-    static double XMIN = 0.0;
-    if (!DONE) {
-        XMAX = std::log(HUGE);
-        XMIN = -XMAX;
-        DONE = true;
-    }
     // 2. Out of range: the guard values; otherwise the exponential itself.
     if (X > XMAX) return HUGE;
     if (X < XMIN) return 0.0;

@@ -14,10 +14,10 @@ namespace engine {
 void REBASE(STATE& S, const arr1<int, MAXP>& IPRES)
 {
     // The candidate basis, in the layout of IB, JB, KB and NB.
-    static arr1<int, MAXA> IBR{};
-    static arr1<int, MAXA> JBR{};
-    static arr1<int, MAXS + MAXA> KBR{};
-    static int NBR = 0;
+    arr1<int, MAXA> IBR{};
+    arr1<int, MAXA> JBR{};
+    arr1<int, MAXS + MAXA> KBR{};
+    int NBR = 0;
 
     // 1.
     if (S.MONLEV >= 3) common::WRITE(S.MONOUT, "(/' Rebasing:')");

@@ -32,11 +32,6 @@ using common::WRITE;
 
 namespace {
 
-// The derivatives survive from one call to the next (they are always recomputed
-// before use, because every call starts with dT = dP = HUGE).
-double DVDT = 0.0, DUDT = 0.0, DHDT = 0.0, DSDT = 0.0;
-double DVDP = 0.0, DUDP = 0.0, DHDP = 0.0, DSDP = 0.0;
-
 // One evaluation at (T, P).  A state that is not a finite number never reaches
 // the property routines: the iteration has broken down.
 void EVAL(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
@@ -70,6 +65,10 @@ void SPROP(STATE& S, int MODE1)
     double VC = 0.0, UC = 0.0, HC = 0.0, SC = 0.0;
     const double TOLP = 1.0E-4 * S.P;  // pressure tolerance: the pressure at entry
     const double DELT = (double)0.01f * S.T;  // T perturbation: the temperature at entry
+    // The derivatives, by forward differences.  They belong to this call: every call
+    // starts with dT = dP = HUGE, so each one the step uses is computed before it.
+    double DVDT = 0.0, DUDT = 0.0, DHDT = 0.0, DSDT = 0.0;
+    double DVDP = 0.0, DUDP = 0.0, DHDP = 0.0, DSDP = 0.0;
 
     for (;;) {
         // 3. Evaluation at the iterate.

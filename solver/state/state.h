@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "solver/state/filetab.h"
 #include "solver/state/limits.h"
+#include "solver/state/memory.h"
 
 namespace engine {
 
@@ -99,6 +100,9 @@ struct STATE : COMPOSITION {
 
     // --- the loaded species table, read by the species properties ---
     const thermo::FILETAB* FT = nullptr;
+
+    // --- the engine's memory from one call to the next ---
+    MEMORY KEEP{};
 };
 
 // Bounds of the species of phase M: first(M) and last(M).

@@ -1,0 +1,81 @@
+// memory.h: the engine's memory, the values its routines keep from one call to the
+// next.  It is a part of the problem state (STATE::KEEP), so that it lives exactly as
+// long as the state: from the start of the program across all the runs of a session,
+// never reset between runs.  A fresh state has a fresh memory, with the values the
+// routines start from; two states solve two problems side by side without meeting.
+#pragma once
+#include "common/arr.h"
+#include "solver/state/limits.h"
+
+namespace engine {
+
+using common::arr1;
+using common::arr2;
+
+// The variables of the element-potential iteration EQUIL, kept from one pass to the
+// next and from one call to the next (the directions and the last changes).
+struct EQVARS {
+    arr1<double, MAXP> Z{};           // mol-fraction sum of each phase
+    arr1<int, MAXP> ACTIVE{};         // 1 the phase takes part (present or appearing)
+    double W = 0.0;                   // dual function
+    double WLAST = 0.0;               // W of the last pass that passed the control
+    arr1<double, MAXA> PERR{};        // population errors, dW/dLAMDA
+    arr1<double, MAXA> HC{};          // conditioned population errors
+    arr2<double, MAXA, MAXP> DPH{};   // sum over phase m of N(IB(k),j) X(j)
+    arr2<double, MAXA, MAXP> DCPH{};  // sum over phase m of NC(k,j) X(j)
+    arr2<double, MAXA, MAXA> QC{};    // sum of NC(k,j) N(IB(l),j) M(j)
+    double ZERR = 0.0;                // largest mol-fraction-sum error
+    double RERR = 0.0;                // largest relative population error
+    double CERR = 0.0;                // largest relative conditioned error
+    double TOLR = 0.0;                // switch tolerance of the phase-mol step
+    int KMODE = 3;                    // 1 descent in W, 2 Newton in LAMDA, 3 full Newton
+    int NMODE = 0;                    // passes since the last change of step kind
+    int NMIN = 0;                     // passes due before a switch by the error tests
+    int NHALF = 0;                    // consecutive halvings after a W overshoot
+    int NPHSTP = 0;                   // consecutive phase-mol steps
+    double FDW = 1.0;                 // damping of the descent step
+    double FDY = 1.0;                 // damping of the phase-mol step
+    arr1<double, MAXA> FDIR{};        // unit descent direction of the last descent step
+    double DWDS = 0.0;                // slope of W along FDIR at its start (negative)
+    double QHSOB2 = 0.0;              // curvature of W along FDIR
+    double DS = 0.0;                  // length of the last descent step
+    arr1<double, MAXA> DLAM{};        // LAMDA change of the last mode-1 or mode-2 step
+    // Phase-mol steps.
+    arr2<double, MAXA, MAXP> E{};     // LAMDA change per unit mols of phase m
+    arr1<double, MAXP> GRAD{};        // slope Z(m) - 1 of W*
+    arr1<double, MAXP> R{};           // unit ascent direction in phase-mol space
+    double DYDS = 0.0;                // length of the W* slope vector
+    double DYDSN = 0.0;               // slope along the previous R at the new point
+    double DY2DS2 = 0.0;              // curvature of W* along R
+    double DSP = 0.0;                 // step length along R after the limits
+    double DSP0 = 0.0;                // ... and before them
+    double PMMAX = 0.0;               // largest phase mols
+    arr1<double, MAXP> DPM{};         // phase-mol change of the last step
+    arr1<double, MAXA> DLAMP{};       // LAMDA change that went with it
+    double DLX = 0.0;                 // largest |DLAMP| of the step
+    arr1<int, MAXP> IPRES{};          // presence of each phase after the step
+    int NOCONV = 0;                   // 1 some phase mols not yet converged
+    int NEWBAS = 0;                   // 1 a phase appeared or vanished
+    arr1<int, MAXP> LPH{};            // phases of the full Newton step
+    int NPA = 0;                      // their number
+    int NTOT = 0;                     // order NB + NPA of its system
+};
+
+struct MEMORY {
+    EQVARS EQ{};                      // EQUIL's iteration variables
+    // EPROP: the state of the last evaluation that reached the property sums (the
+    // restart test measures the distance from it; 0 before the first), and the mass
+    // of the mixture from the last mass computation (a frozen composition reuses it).
+    double TLAST = 0.0;               // K
+    double PLAST = 0.0;               // Pa
+    double WT = 0.0;                  // g
+    // ESTEP: the last results of FJBZ, from call to call.
+    int JBZ = 0;                      // partner species (0 = none) ...
+    double BZ = 0.0;                  // ... and its conditioned atom number
+    int JBS = 0;                      // fresh base species (0 = none)
+    // FJBZ: conditioned atom number of the last fresh base it chose, in any call (its
+    // monitor line prints it also when this call chose none).
+    double BS = 0.0;
+};
+
+}  // namespace engine
