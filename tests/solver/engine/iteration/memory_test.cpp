@@ -1,0 +1,183 @@
+// memory_test.cpp: the engine keeps what it remembers between calls in the problem
+// state (STATE::KEEP), so two problems solved alternately in one process, each in its
+// own state, give exactly what each gives alone.  Each problem is a session of runs
+// as the run loop makes them: (T,P), a pair iterated by SPROP from the last
+// solution, a sound speed, a frozen composition of the last run (whose masses are
+// those of the last mass computation), and so on.  Everything is compared bit for
+// bit, the monitor at level 4 included.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver/engine/engine.h"
+#include "tests/solver/engine/iteration/fixture.h"
+
+namespace {
+
+using namespace iterfix;
+
+constexpr double ATM = 101325.0;
+
+// What one run leaves: every number as its bit pattern, and the monitor.
+struct RESULT {
+    std::vector<std::uint64_t> BITS;
+    std::vector<int> INTS;
+    std::string MON;
+};
+
+void ADD(RESULT& R, double X) { R.BITS.push_back(std::bit_cast<std::uint64_t>(X)); }
+
+// One run of the session: the pair and its values, set as the run loop sets them.
+struct SPEC {
+    int MODEI;
+    int KFROZ;      // 0 equilibrium, 2 the frozen composition of the last run
+    double T, PATM; // values or estimates
+    int FROM;       // >= 0: V, U, H and S specified as left by run FROM of the session
+};
+
+struct SESSION {
+    engine::STATE S;
+    thermo::FILETAB FT;
+    std::vector<SPEC> RUNS;
+    std::vector<engine::STATE> DONE;  // the state after each run
+    SESSION(const PROBLEM& PR, std::vector<SPEC> R) : RUNS(std::move(R)) { SETUP(S, FT, PR); }
+
+    // Make run K; return what it left.
+    RESULT RUN(size_t K)
+    {
+        const SPEC& SP = RUNS[K];
+        if (SP.FROM >= 0) {
+            const engine::STATE& F = DONE[SP.FROM];
+            S.V = F.V;
+            S.U = F.U;
+            S.H = F.H;
+            S.S = F.S;
+        }
+        S.MODEI = SP.MODEI;
+        S.KFROZ = SP.KFROZ;
+        S.T = SP.T;
+        S.P = SP.PATM * ATM;
+        S.KSOUND = 1;
+        std::ostringstream OS;
+        common::CONSOLE(nullptr, &OS);
+        S.MONOUT = common::IUCON;
+        S.MONLEV = 4;
+        engine::SPROP(S, 1);
+        if (S.IERR == 0) engine::GSOUND(S);
+        common::CONSOLE(nullptr, nullptr);
+        S.MONLEV = 0;
+        DONE.push_back(S);
+
+        RESULT R;
+        R.MON = OS.str();
+        R.INTS = {S.IERR, S.NTPIT, S.NEQIT, S.NPASS, S.NB};
+        for (double X : {S.T, S.P, S.V, S.U, S.H, S.S, S.WM, S.CSOUND}) ADD(R, X);
+        for (int J = 1; J <= S.NS; ++J) {
+            ADD(R, S.MOLS(J));
+            ADD(R, S.X(J));
+            R.INTS.push_back(S.KB(J));
+        }
+        for (int M = 1; M <= S.NP; ++M) ADD(R, S.PMOLS(M));
+        for (int K = 1; K <= S.NB; ++K) ADD(R, S.LAMDA(K));
+        return R;
+    }
+};
+
+void SAME(const RESULT& A, const RESULT& B, const std::string& WHAT)
+{
+    SCOPED_TRACE(WHAT);
+    EXPECT_EQ(A.INTS, B.INTS);
+    EXPECT_EQ(A.BITS, B.BITS);
+    EXPECT_EQ(A.MON, B.MON);
+}
+
+const PEERCASE& PEER(const std::string& TAG)
+{
+    static const std::vector<PEERCASE> CASES = PEERCASES();
+    for (const PEERCASE& C : CASES)
+        if (C.TAG == TAG) return C;
+    throw std::runtime_error("no peer case " + TAG);
+}
+
+TEST(Memory, TwoProblemsSolvedAlternatelyAsEachAlone)
+{
+    // Methane, oxygen and nitrogen with graphite; ionised air.  The two have other
+    // atoms, species and phases, so a value one left in a shared memory would change
+    // the other's monitor at least.
+    const PROBLEM A = PEER("STOI").PR;
+    const PROBLEM B = PEER("AIRI").PR;
+    const std::vector<SPEC> RA = {
+        {1, 0, 2000.0, 1.0, -1},   // (T,P)
+        {1, 0, 2500.0, 10.0, -1},  // (T,P) elsewhere
+        {5, 0, 2500.0, 1.0, 0},    // (P,H) of run 0, from 2500 K
+        {1, 2, 1500.0, 1.0, -1},   // frozen composition of the last run at 1500 K
+        {7, 0, 1800.0, 2.0, 0},    // (V,U) of run 0, from 1800 K and 2 atm
+        {1, 2, 2200.0, 0.5, -1},   // frozen again
+    };
+    const std::vector<SPEC> RB = {
+        {1, 0, 4000.0, 1.0, -1},   // (T,P)
+        {3, 0, 4500.0, 1.0, 0},    // (T,S) of run 0, at 4500 K
+        {1, 2, 3000.0, 1.0, -1},   // frozen composition of the last run
+        {6, 0, 3500.0, 1.0, 0},    // (P,S) of run 0, from 3500 K
+        {9, 0, 4200.0, 3.0, 0},    // (V,S) of run 0
+    };
+
+    std::vector<RESULT> ALONEA, ALONEB;
+    {
+        SESSION SA(A, RA);
+        for (size_t K = 0; K < RA.size(); ++K) ALONEA.push_back(SA.RUN(K));
+        SESSION SB(B, RB);
+        for (size_t K = 0; K < RB.size(); ++K) ALONEB.push_back(SB.RUN(K));
+    }
+    // The sessions are worth comparing: the iterated runs converged and every run
+    // wrote its monitor.
+    for (const RESULT& R : ALONEA) {
+        EXPECT_EQ(R.INTS[0], 0);
+        EXPECT_FALSE(R.MON.empty());
+    }
+    for (const RESULT& R : ALONEB) {
+        EXPECT_EQ(R.INTS[0], 0);
+        EXPECT_FALSE(R.MON.empty());
+    }
+
+    // Alternately, A first, then B first.
+    for (int FIRST = 0; FIRST < 2; ++FIRST) {
+        SESSION SA(A, RA), SB(B, RB);
+        const size_t N = RA.size() > RB.size() ? RA.size() : RB.size();
+        for (size_t K = 0; K < N; ++K) {
+            for (int WHO = 0; WHO < 2; ++WHO) {
+                const bool ISA = (WHO == 0) == (FIRST == 0);
+                if (ISA && K < RA.size())
+                    SAME(SA.RUN(K), ALONEA[K], "A run " + std::to_string(K));
+                if (!ISA && K < RB.size())
+                    SAME(SB.RUN(K), ALONEB[K], "B run " + std::to_string(K));
+            }
+        }
+    }
+}
+
+TEST(Memory, AFreshStateStartsFromTheProgramStart)
+{
+    // A copy of a fresh state and a state that has solved other problems before
+    // differ in their memory only; a fresh record gives the first run of a program.
+    const PROBLEM A = PEER("STOI").PR;
+    const PROBLEM B = PEER("AIRI").PR;
+    const std::vector<SPEC> RA = {{5, 0, 2500.0, 1.0, -1}};
+    SESSION REF(A, RA);
+    REF.S.H = -1.0E6;  // (P,H) directly, with restarts from the first solution
+    const RESULT FIRST = REF.RUN(0);
+    EXPECT_EQ(FIRST.INTS[0], 0);
+
+    SESSION OTHER(B, {{1, 0, 4000.0, 1.0, -1}, {1, 2, 3000.0, 1.0, -1}});
+    OTHER.RUN(0);
+    OTHER.RUN(1);
+    SESSION AGAIN(A, RA);
+    AGAIN.S.H = -1.0E6;
+    SAME(AGAIN.RUN(0), FIRST, "fresh state after another problem");
+}
+
+}  // namespace
