@@ -15,6 +15,7 @@
 
 #include "solver/engine/engine.h"
 #include "tests/solver/engine/iteration/fixture.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ struct SESSION {
         S.P = SP.PATM * ATM;
         S.KSOUND = 1;
         std::ostringstream OS;
-        common::CONSOLE(nullptr, &OS);
+        common::CONSOLE(harness::IO(), nullptr, &OS);
         S.MONOUT = common::IUCON;
         S.MONLEV = 4;
         engine::SPROP(S, 1);
         if (S.IERR == 0) engine::GSOUND(S);
-        common::CONSOLE(nullptr, nullptr);
+        common::CONSOLE(harness::IO(), nullptr, nullptr);
         S.MONLEV = 0;
         DONE.push_back(S);
 
