@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "common/format_parse.h"
 #include "common/text.h"
 
 namespace common {
@@ -49,22 +50,44 @@ struct FLIST {
 
 struct Channels;
 
+// Called only when a format specification written in the code is malformed: it is
+// not constexpr, so the compilation stops at the specification, with this name in
+// the message.
+void malformed_format_specification();
+
+// A format specification as the code writes it: a literal (or a constexpr array),
+// parsed when the code is compiled, so that a malformed one never builds.  One
+// made at run time (a test's, say) is checked when it is used.
+struct FMTSPEC {
+    const char* S;
+    template <unsigned long N>
+    consteval FMTSPEC(const char (&F)[N]) : S(F)
+    {
+        fmtparse::FPARSED P;
+        if (fmtparse::PARSE(F, P) != 0) malformed_format_specification();
+    }
+    static FMTSPEC runtime(const char* F) { return FMTSPEC(F, 0); }
+
+private:
+    FMTSPEC(const char* F, int) : S(F) {}
+};
+
 // Write the list L with specification FMT on channel UNIT (0 = console) of io.
-void WRITE(Channels& io, int UNIT, const char* FMT, const FLIST& L);
-void WRITE(Channels& io, int UNIT, const char* FMT);  // no values: every literal piece
+void WRITE(Channels& io, int UNIT, FMTSPEC FMT, const FLIST& L);
+void WRITE(Channels& io, int UNIT, FMTSPEC FMT);  // no values: every literal piece
 
 // The channels that the equilibrium engine and the species properties still write
 // their monitor lines on (and read a typed species' values from) while their routines
 // take no channels of their own: the program passes this object as its channels, so
 // that both reach the same console and files.
 Channels& shared_channels();
-inline void WRITE(int UNIT, const char* FMT, const FLIST& L) { WRITE(shared_channels(), UNIT, FMT, L); }
-inline void WRITE(int UNIT, const char* FMT) { WRITE(shared_channels(), UNIT, FMT); }
+inline void WRITE(int UNIT, FMTSPEC FMT, const FLIST& L) { WRITE(shared_channels(), UNIT, FMT, L); }
+inline void WRITE(int UNIT, FMTSPEC FMT) { WRITE(shared_channels(), UNIT, FMT); }
 
 // The same output as text: each ended record followed by '\n'; a final '$' leaves
 // the last record without it.  Used by tests and wherever a line is built first.
-std::string FMTSTR(const char* FMT, const FLIST& L);
-std::string FMTSTR(const char* FMT);
+std::string FMTSTR(FMTSPEC FMT, const FLIST& L);
+std::string FMTSTR(FMTSPEC FMT);
 
 // Parse only: 0 when FMT is a well-formed specification, otherwise the 1-based
 // position of the first fault.  A test parses every specification the code holds.
@@ -104,8 +127,8 @@ using LINESRC = std::function<int(std::string&)>;
 // Formatted read of one or more records (a '/' moves to the next line).
 // Numeric fields: blanks count as nothing; a typed decimal point overrides d.
 // Numbers are converted with correct rounding (a float field is the nearest float).
-int READF(Channels& io, int UNIT, const char* FMT, const RLIST& L);
-int READF(const LINESRC& SRC, const char* FMT, const RLIST& L);
+int READF(Channels& io, int UNIT, FMTSPEC FMT, const RLIST& L);
+int READF(const LINESRC& SRC, FMTSPEC FMT, const RLIST& L);
 
 // List-directed read: values separated by blanks and commas, continued on further
 // lines; integer, fixed and exponent forms; anything else fails.  An empty line

@@ -23,19 +23,19 @@ Channels& shared_channels()
     return io;
 }
 
-void WRITE(Channels& io, int UNIT, const char* FMT, const FLIST& L)
+void WRITE(Channels& io, int UNIT, FMTSPEC FMT, const FLIST& L)
 {
     chansink S(io, UNIT);
-    FMTOUT(FMT, L.V, L.N, S);
+    FMTOUT(FMT.S, L.V, L.N, S);
 }
 
-void WRITE(Channels& io, int UNIT, const char* FMT)
+void WRITE(Channels& io, int UNIT, FMTSPEC FMT)
 {
     chansink S(io, UNIT);
-    FMTOUT(FMT, nullptr, 0, S);
+    FMTOUT(FMT.S, nullptr, 0, S);
 }
 
-int READF(Channels& io, int UNIT, const char* FMT, const RLIST& L)
+int READF(Channels& io, int UNIT, FMTSPEC FMT, const RLIST& L)
 {
     return READF(LINESRC([&io, UNIT](std::string& LINE) { return GETLINE(io, UNIT, LINE); }), FMT, L);
 }

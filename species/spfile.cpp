@@ -30,8 +30,8 @@ namespace species {
 namespace {
 
 // The writer's and the manager's specification, and the solver's (reference skipped).
-const char FMTREC[] = "(A,2X,A,F10.5,F10.3,I2,F8.3,6(I3,A),I2,12(/10F8.3))";
-const char FMTEQU[] = "(A,10X,F10.5,F10.3,I2,F8.3, 6(I3,A),I2,12(/10F8.3))";
+constexpr char FMTREC[] = "(A,2X,A,F10.5,F10.3,I2,F8.3,6(I3,A),I2,12(/10F8.3))";
+constexpr char FMTEQU[] = "(A,10X,F10.5,F10.3,I2,F8.3, 6(I3,A),I2,12(/10F8.3))";
 
 constexpr int BLKMAX = 128;   // data bytes in one block
 constexpr int LCONT = 0x81;   // length byte of a full block that the record continues after
@@ -237,7 +237,7 @@ int READFMT(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
         P->END = true;
         return common::RDEOF;
     };
-    const int RC = common::READF(SRC, KEEPREF ? FMTREC : FMTEQU, L);
+    const int RC = KEEPREF ? common::READF(SRC, FMTREC, L) : common::READF(SRC, FMTEQU, L);
     if (S.BAD) return common::RDERR;
     if (RC == common::RDOK) return common::RDOK;
     // The end met where a record would start, or after nothing but blank lines (an

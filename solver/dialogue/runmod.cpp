@@ -24,7 +24,7 @@ namespace {
 constexpr double ATM = 101325.0;  // Pa per atm
 
 // One value, free form, after PROMPT; asked again after a typing error.
-double ASKVAL(common::Channels& io, const char* PROMPT)
+double ASKVAL(common::Channels& io, common::FMTSPEC PROMPT)
 {
     for (;;) {
         WRITE(io, IUCON, PROMPT);
@@ -111,7 +111,7 @@ void ESTP(common::Channels& io, double& P)
 }
 
 // A count of matrix values, 1..MAXT; 0 when the user gave up (a count of 0 or less).
-int ASKCNT(common::Channels& io, const char* PROMPT)
+int ASKCNT(common::Channels& io, common::FMTSPEC PROMPT)
 {
     for (;;) {
         WRITE(io, IUCON, PROMPT);

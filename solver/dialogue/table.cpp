@@ -28,7 +28,7 @@ namespace {
 
 // One row: T, p (atm), molal mass, V, U, H, S, the sound speed and the mixture mol
 // fractions.  The console row is preceded by an empty line; the file rows are not.
-void TABROW(common::Channels& io, const STATE& S, int UNIT, double PATM, const char* FMT)
+void TABROW(common::Channels& io, const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
 {
     FLIST L;
     L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);

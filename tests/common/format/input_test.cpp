@@ -108,7 +108,7 @@ TEST(FormatInput, NumericFields)
     for (const NUMCASE& C : INTS) {
         short H = -1;
         LINES IN{{C.LINE}};
-        ASSERT_EQ(READF(IN.SRC(), C.FMT, RLIST().h(H)), C.RESULT) << C.FMT << " [" << C.LINE << "]";
+        ASSERT_EQ(READF(IN.SRC(), common::FMTSPEC::runtime(C.FMT), RLIST().h(H)), C.RESULT) << C.FMT << " [" << C.LINE << "]";
         if (C.RESULT == RDOK) {
             EXPECT_EQ(H, (short)C.EXPECT) << C.FMT << " [" << C.LINE << "]";
         }
@@ -146,7 +146,7 @@ TEST(FormatInput, NumericFields)
     for (const NUMCASE& C : REALS) {
         double X = -99;
         LINES IN{{C.LINE}};
-        ASSERT_EQ(READF(IN.SRC(), C.FMT, RLIST().d(X)), C.RESULT) << C.FMT << " [" << C.LINE << "]";
+        ASSERT_EQ(READF(IN.SRC(), common::FMTSPEC::runtime(C.FMT), RLIST().d(X)), C.RESULT) << C.FMT << " [" << C.LINE << "]";
         if (C.RESULT == RDOK) {
             EXPECT_EQ(X, C.EXPECT) << C.FMT << " [" << C.LINE << "]";
         }
@@ -221,7 +221,7 @@ TEST(FormatInput, SpeciesRecordRoundTrip)
     OUT.a(NAME).a(REF).r(WM).r(HF).i(NK).r(RHO);
     for (int K = 0; K < 6; ++K) OUT.i(NAT[K]).a(SYM[K]);
     OUT.i(LAST).rs(TAB, 120);
-    std::string TEXT = common::FMTSTR(FMT, OUT);
+    std::string TEXT = common::FMTSTR(common::FMTSPEC::runtime(FMT), OUT);
 
     LINES IN;
     std::istringstream SS(TEXT);
@@ -236,7 +236,7 @@ TEST(FormatInput, SpeciesRecordRoundTrip)
     L.a(NAME2).a(REF2).f(WM2).f(HF2).i(NK2).f(RHO2);
     for (int K = 0; K < 6; ++K) L.i(NAT2[K]).a(SYM2[K]);
     L.i(LAST2).fs(TAB2, 120);
-    ASSERT_EQ(READF(IN.SRC(), FMT, L), RDOK);
+    ASSERT_EQ(READF(IN.SRC(), common::FMTSPEC::runtime(FMT), L), RDOK);
     EXPECT_EQ(NAME2, NAME);
     EXPECT_EQ(REF2, REF);
     EXPECT_EQ(WM2, WM);
@@ -252,11 +252,11 @@ TEST(FormatInput, SpeciesRecordRoundTrip)
     AGAIN.a(NAME2).a(REF2).r(WM2).r(HF2).i(NK2).r(RHO2);
     for (int K = 0; K < 6; ++K) AGAIN.i(NAT2[K]).a(SYM2[K]);
     AGAIN.i(LAST2).rs(TAB2, 120);
-    EXPECT_EQ(common::FMTSTR(FMT, AGAIN), TEXT);
+    EXPECT_EQ(common::FMTSTR(common::FMTSPEC::runtime(FMT), AGAIN), TEXT);
 
     // The same record cut short in its table is a fault, not an end of file.
     LINES CUT{std::vector<std::string>(IN.L.begin(), IN.L.begin() + 7)};
-    EXPECT_EQ(READF(CUT.SRC(), FMT, L), RDERR);
+    EXPECT_EQ(READF(CUT.SRC(), common::FMTSPEC::runtime(FMT), L), RDERR);
 }
 
 struct LDCASE {

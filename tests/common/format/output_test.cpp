@@ -36,7 +36,7 @@ std::string OUT(const char* FMT, std::initializer_list<TV> VALUES)
         else if (V.K == 'I') L.i(V.I);
         else L.a(V.S);
     }
-    return FMTSTR(FMT, L);
+    return FMTSTR(common::FMTSPEC::runtime(FMT), L);
 }
 
 struct REALCASE {
