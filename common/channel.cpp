@@ -7,7 +7,7 @@
 // would otherwise ask for ever.
 //
 // A file channel is a host file opened with the C library.  Names are MS-DOS names;
-// HOSTPATH maps one onto the host without ever letting it leave the current
+// host_path maps one onto the host without ever letting it leave the current
 // directory: a drive prefix and a leading '\' are dropped, '\' separates directories,
 // and a component that could mean something else on the host ("." , "..", one that
 // contains '/' or a NUL) names nothing.
@@ -140,7 +140,7 @@ void CONSOLE(Channels& io, std::istream* IN, std::ostream* OUT)
 
 // ---------------------------------------------------------------- names
 
-std::string HOSTPATH(const char* NAME, int LEN)
+std::string host_path(const char* NAME, int LEN)
 {
     std::filesystem::path P;
     bool EXISTS;

@@ -62,7 +62,7 @@ void CONSOLE(Channels& io, std::istream* IN, std::ostream* OUT);
 
 // Host file of an MS-DOS name (trailing blanks are padding); "" when the name names
 // nothing (blank, "A:", "\").  Existing entries are matched in any letter case.
-std::string HOSTPATH(const char* NAME, int LEN);
+std::string host_path(const char* NAME, int LEN);
 
 // Does a file of this name exist (in any letter case)?
 bool FEXIST(const char* NAME, int LEN);

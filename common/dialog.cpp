@@ -24,7 +24,7 @@ constexpr int NEXTL = 3;  // letters of the extension
 void OPNFIL(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF)
 {
     if (io.opnfil) io.opnfil(io, IUNIT, FNAME, ISTAT, IUNF);
-    else OPNCOR(io, IUNIT, FNAME, ISTAT, IUNF, false, false, false);
+    else opnfil_core(io, IUNIT, FNAME, ISTAT, IUNF, false, false, false);
 }
 
 bool YESNO(Channels& io, const char* QUESTION)
@@ -145,7 +145,7 @@ void GETFIL(Channels& io, int IUNIT, FNAME32& FNAME, int ISTAT, int& IUNF)
     OPNFIL(io, IUNIT, FNAME, KSTAT, IUNF);
 }
 
-void OPNCOR(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
+void opnfil_core(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
             bool TEXTONLY)
 {
     for (;;) {

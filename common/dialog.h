@@ -23,12 +23,12 @@ void CHKNAM(Channels& io, const FNAME32& FNAME, int& IBAD, int& IUNF);
 void OPNFIL(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF);
 
 // The existence check and open that both programs' OPNFIL share (the plain OPNFIL
-// is OPNCOR with no optional step, files opened old are read).  SPASK: EQUIMIX's
+// is opnfil_core with no optional step, files opened old are read).  SPASK: EQUIMIX's
 // step that asks "Are you trying to read species data?" when a text file was wanted
 // and a name of the unformatted form is re-entered.  FORWRITE: the file is written
 // (an old one is emptied at open).  TEXTONLY: opened as text whatever its extension
 // (IUNF is then 0 on return).
-void OPNCOR(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
+void opnfil_core(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF, bool SPASK, bool FORWRITE,
             bool TEXTONLY);
 
 

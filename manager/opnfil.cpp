@@ -12,7 +12,7 @@ constexpr int IUSAVE = 9;  // the channel on which species files are saved
 
 void OPNFSK(common::Channels& io, int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF)
 {
-    common::OPNCOR(io, IUNIT, FNAME, ISTAT, IUNF, false, IUNIT == IUSAVE, false);
+    common::opnfil_core(io, IUNIT, FNAME, ISTAT, IUNF, false, IUNIT == IUSAVE, false);
 }
 
 }  // namespace manager

@@ -72,13 +72,13 @@ void TABHED(common::Channels& io, const STATE& S, int UNIT);
 void LOTHLP(common::Channels& io);
 // The table run: its questions and cases; D.KSAVE 2 when the rows went to the file
 // D.SAVNAM (still open on IUSAV), else 0.  The driver's end of run follows.
-void TABRUN(common::Channels& io, RunLoop& D, STATE& S);
+void table_run(common::Channels& io, RunLoop& D, STATE& S);
 // The version line and the request to send the monitor output after a failure.
-void FAILRQ(common::Channels& io);
+void failure_request(common::Channels& io);
 // The message of an engine failure code 1-4 (true); false for any other code.
-bool FAILMS(common::Channels& io, int IERR);
+bool failure_message(common::Channels& io, int IERR);
 
 // EQUIMIX's variant of the file open (installed as common::OPNFIL at start).
-void OPNFEQ(common::Channels& io, int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF);
+void opnfil_equimix(common::Channels& io, int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF);
 
 }  // namespace dialogue

@@ -62,9 +62,9 @@ void MONSET(common::Channels& io, RunLoop& D, STATE& S)
     PRTON(io);
 }
 
-// FAILMS: the message for a failure code of the engine; false (nothing written)
+// failure_message: the message for a failure code of the engine; false (nothing written)
 // for success and for any code without a message.
-bool FAILMS(common::Channels& io, int IERR)
+bool failure_message(common::Channels& io, int IERR)
 {
     const int CON = common::IUCON;
     switch (IERR) {
@@ -73,7 +73,7 @@ bool FAILMS(common::Channels& io, int IERR)
         return true;
     case 2:
         WRITE(io, CON, "(/' The calculation FAILED to converge.', '  This rare event deserves attention!')");
-        FAILRQ(io);
+        failure_request(io);
         return true;
     case 3:
         WRITE(io, CON, "(/' You specified IMPOSSIBLE populations.', '  Try again.'/)");
@@ -90,7 +90,7 @@ bool FAILMS(common::Channels& io, int IERR)
 namespace {
 
 // The banner, the offer of the method explanation and the species data note.
-void BANNER(common::Channels& io)
+void banner(common::Channels& io)
 {
     const int CON = common::IUCON;
     WRITE(io, CON, "(///' EQUIMIX chemical equilibrium solver, ',A// "
@@ -119,7 +119,7 @@ void BANNER(common::Channels& io)
 }
 
 // F: one run at the pair chosen.  Returns with the run reported (or its failure).
-void SINGLE(common::Channels& io, RunLoop& D, STATE& S)
+void single_run(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     // 1-3. Sound speed, saved output, monitor.
@@ -136,7 +136,7 @@ void SINGLE(common::Channels& io, RunLoop& D, STATE& S)
     // 4-5. The run, and its failure by code (any other code is success).
     WRITE(io, CON, "(/' Working; PLEASE WAIT!')");
     engine::SPROP(S, 1);
-    if (FAILMS(io, S.IERR)) {
+    if (failure_message(io, S.IERR)) {
         if (D.KLAST == 1) static_cast<engine::COMPOSITION&>(S) = D.LCOMP;  // the last completed run stays reusable
         return;
     }
@@ -181,7 +181,7 @@ void SINGLE(common::Channels& io, RunLoop& D, STATE& S)
 }
 
 // H: close the files of the run and name them.  True when the user quits.
-bool ENDRUN(common::Channels& io, RunLoop& D, STATE& S)
+bool end_run(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     if (S.MONOUT == IUMFL) {
@@ -218,7 +218,7 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
     LOOP.LNA = 0;
     LOOP.KLAST = 0;
     LOOP.KSAVE = 0;
-    BANNER(io);
+    banner(io);
 
     enum { A, B, C, D, E, FRUN, GRUN, H } STEP = A;
     for (;;) {
@@ -300,17 +300,17 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
             break;
 
         case FRUN:
-            SINGLE(io, LOOP, S);
+            single_run(io, LOOP, S);
             STEP = H;
             break;
 
         case GRUN:
-            TABRUN(io, LOOP, S);
+            table_run(io, LOOP, S);
             STEP = H;
             break;
 
         case H:
-            if (ENDRUN(io, LOOP, S)) return;
+            if (end_run(io, LOOP, S)) return;
             STEP = D;
             break;
         }

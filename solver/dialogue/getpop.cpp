@@ -27,7 +27,7 @@ using engine::MAXS;
 using engine::SMALL;
 
 namespace {
-bool ISELEC(const SYM2& SYM) { return SYM == SYM2("e-"); }
+bool is_electron(const SYM2& SYM) { return SYM == SYM2("e-"); }
 }  // namespace
 
 void GETPOP(common::Channels& io, STATE& S)
@@ -46,7 +46,7 @@ void GETPOP(common::Channels& io, STATE& S)
         // 3. Every atom but the electron must be present.
         bool OK = true;
         for (int I = 1; I <= S.NA && OK; ++I) {
-            if (S.A(I) <= 0.0 && !ISELEC(S.ANAME(I))) {
+            if (S.A(I) <= 0.0 && !is_electron(S.ANAME(I))) {
                 WRITE(io, IUCON, "(/' The mols of ',A,' must be positive;', ' try again.')",
                       FLIST().a(S.ANAME(I)));
                 OK = false;
@@ -133,7 +133,7 @@ void GETRCT(common::Channels& io, STATE& S, const FILETAB& F)
     }
     // 6. Every atom of the system but the electron from some reactant.
     for (int I = 1; I <= S.NA; ++I) {
-        if (!HAVE(I) && !ISELEC(S.ANAME(I))) {
+        if (!HAVE(I) && !is_electron(S.ANAME(I))) {
             WRITE(io, IUCON, "(/' Your reactants must include  ', A,' atoms.')", FLIST().a(S.ANAME(I)));
             S.IERR = 1;
             return;
@@ -220,7 +220,7 @@ void GETFRZ(common::Channels& io, RunLoop& D, STATE& S)
         // 6. The new populations hold from now on.
         for (int I = 1; I <= S.NA; ++I) S.A(I) = ANEW(I);
         for (int I = 1; I <= S.NA; ++I) {
-            if (ANEW(I) == 0.0 && !ISELEC(S.ANAME(I)))
+            if (ANEW(I) == 0.0 && !is_electron(S.ANAME(I)))
                 WRITE(io, IUCON,
                       "(/' WARNING!  You have specified zero mols for ',A, ' atoms.  This is o.k.'/"
                       " ' for this frozen composition run, but', ' not for equilibrium calculations.'/)",

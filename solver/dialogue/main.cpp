@@ -13,7 +13,7 @@ int main()
     engine::STATE S;
     thermo::FILETAB F;
     return common::RUNPROGRAM(io, "EQUIMIX", [&](common::Channels& io) {
-        io.opnfil = dialogue::OPNFEQ;
+        io.opnfil = dialogue::opnfil_equimix;
         dialogue::DRIVER(io, S, F);
         common::WRITE(io, common::IUCON, "('Stop - Program terminated.')");
     });

@@ -8,10 +8,10 @@
 
 namespace dialogue {
 
-void OPNFEQ(common::Channels& io, int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF)
+void opnfil_equimix(common::Channels& io, int IUNIT, common::FNAME32& FNAME, int& ISTAT, int& IUNF)
 {
     const bool WRITES = IUNIT != IUSPF;
-    common::OPNCOR(io, IUNIT, FNAME, ISTAT, IUNF, true, WRITES, WRITES);
+    common::opnfil_core(io, IUNIT, FNAME, ISTAT, IUNF, true, WRITES, WRITES);
 }
 
 }  // namespace dialogue

@@ -24,7 +24,7 @@ namespace {
 constexpr double ATM = 101325.0;  // Pa per atm
 
 // One value, free form, after PROMPT; asked again after a typing error.
-double ASKVAL(common::Channels& io, common::FMTSPEC PROMPT)
+double ask_value(common::Channels& io, common::FMTSPEC PROMPT)
 {
     for (;;) {
         WRITE(io, IUCON, PROMPT);
@@ -37,7 +37,7 @@ double ASKVAL(common::Channels& io, common::FMTSPEC PROMPT)
 void GETT(common::Channels& io, double& T)
 {
     for (;;) {
-        const double X = ASKVAL(io, "(/' Enter T (K): '$)");
+        const double X = ask_value(io, "(/' Enter T (K): '$)");
         if (X >= 200.0 && X <= 6000.0) {
             T = X;
             return;
@@ -49,7 +49,7 @@ void GETT(common::Channels& io, double& T)
 void GETP(common::Channels& io, double& P)
 {
     for (;;) {
-        const double X = ASKVAL(io, "(/' Enter P (atm): '$)");
+        const double X = ask_value(io, "(/' Enter P (atm): '$)");
         if (X > 0.0) {
             P = X * ATM;
             return;
@@ -61,7 +61,7 @@ void GETP(common::Channels& io, double& P)
 void GETV(common::Channels& io, double& V)
 {
     for (;;) {
-        const double X = ASKVAL(io, "(/' Enter V (m**3/kg): '$)");
+        const double X = ask_value(io, "(/' Enter V (m**3/kg): '$)");
         if (X > 0.0) {
             V = X;
             return;
@@ -70,14 +70,14 @@ void GETV(common::Channels& io, double& V)
     }
 }
 
-void GETU(common::Channels& io, double& U) { U = ASKVAL(io, "(/' Enter U (J/kg): '$)"); }
+void GETU(common::Channels& io, double& U) { U = ask_value(io, "(/' Enter U (J/kg): '$)"); }
 
-void GETH(common::Channels& io, double& H) { H = ASKVAL(io, "(/' Enter H (J/kg): '$)"); }
+void GETH(common::Channels& io, double& H) { H = ask_value(io, "(/' Enter H (J/kg): '$)"); }
 
 void GETS(common::Channels& io, double& S)
 {
     for (;;) {
-        const double X = ASKVAL(io, "(/' Enter S (J/kg-K): '$)");
+        const double X = ask_value(io, "(/' Enter S (J/kg-K): '$)");
         if (X > 0.0) {
             S = X;
             return;
@@ -89,7 +89,7 @@ void GETS(common::Channels& io, double& S)
 void ESTT(common::Channels& io, double& T)
 {
     for (;;) {
-        const double X = ASKVAL(io, "(/' Enter estimated T (K): '$)");
+        const double X = ask_value(io, "(/' Enter estimated T (K): '$)");
         if (X >= 200.0 && X <= 6000.0) {
             T = X;
             return;
@@ -101,7 +101,7 @@ void ESTT(common::Channels& io, double& T)
 void ESTP(common::Channels& io, double& P)
 {
     for (;;) {
-        const double X = ASKVAL(io, "(/' Enter estimated P (atm): '$)");
+        const double X = ask_value(io, "(/' Enter estimated P (atm): '$)");
         if (X > 0.0) {
             P = X * ATM;
             return;
@@ -111,7 +111,7 @@ void ESTP(common::Channels& io, double& P)
 }
 
 // A count of matrix values, 1..MAXT; 0 when the user gave up (a count of 0 or less).
-int ASKCNT(common::Channels& io, common::FMTSPEC PROMPT)
+int ask_count(common::Channels& io, common::FMTSPEC PROMPT)
 {
     for (;;) {
         WRITE(io, IUCON, PROMPT);
@@ -123,10 +123,10 @@ int ASKCNT(common::Channels& io, common::FMTSPEC PROMPT)
 }
 
 // The matrix of cases: pressures (atm), then temperatures (K).  false: a count of 0.
-bool MATRIX(common::Channels& io, RunLoop& D, STATE& S)
+bool ask_table(common::Channels& io, RunLoop& D, STATE& S)
 {
     for (;;) {  // 1., 2.
-        D.NPT = ASKCNT(io, "(/' Enter the number of pressures ', '(max 40): '$)");
+        D.NPT = ask_count(io, "(/' Enter the number of pressures ', '(max 40): '$)");
         if (D.NPT == 0) return false;
         WRITE(io, IUCON, "(/' List the',I3,' pressures (atm),', ' separated by commas:')", FLIST().i(D.NPT));
         if (common::READLD(io, IUCON, RLIST().fs(&D.PTAB(1), D.NPT)) != common::RDOK) {
@@ -140,7 +140,7 @@ bool MATRIX(common::Channels& io, RunLoop& D, STATE& S)
         WRITE(io, IUCON, "(' All pressures must be positive.')");
     }
     for (;;) {  // 3., 4.
-        D.NTT = ASKCNT(io, "(/' Enter the number of temperatures ', '(max 40): '$)");
+        D.NTT = ask_count(io, "(/' Enter the number of temperatures ', '(max 40): '$)");
         if (D.NTT == 0) return false;
         WRITE(io, IUCON, "(/' List the',I3,' temperatures (K),', ' separated by commas:')", FLIST().i(D.NTT));
         if (common::READLD(io, IUCON, RLIST().fs(&D.TTAB(1), D.NTT)) != common::RDOK) {
@@ -158,7 +158,7 @@ bool MATRIX(common::Channels& io, RunLoop& D, STATE& S)
 }
 
 // The menu for the current KMAN, KSAME, KLAST and KFROZ; returns MAXOPT.
-int MENU(common::Channels& io, RunLoop& D, const STATE& S)
+int run_menu(common::Channels& io, RunLoop& D, const STATE& S)
 {
     if (D.KMAN != 0) {  // species typed by hand: (T,P) runs only
         WRITE(io, IUCON, "(//' Run mode options:'// '  0 Abort and redo setup'/ '  1 Specified T,P')");
@@ -196,7 +196,7 @@ int MENU(common::Channels& io, RunLoop& D, const STATE& S)
 // How an option ends: the run is set, or the menu is shown again.
 enum OPTRES { SET, MENUAGAIN, RESTART };
 
-OPTRES SHORTOPT(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
+OPTRES short_options(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
 {
     if (IOPT == 2) {
         S.KFROZ = 1;
@@ -210,7 +210,7 @@ OPTRES SHORTOPT(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
     return SET;
 }
 
-OPTRES FULLOPT(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
+OPTRES full_options(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
 {
     switch (IOPT) {
     case 1: GETT(io, S.T); GETP(io, S.P); S.MODEI = 1; break;
@@ -222,7 +222,7 @@ OPTRES FULLOPT(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
     case 7: GETV(io, S.V); GETU(io, S.U); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 7; break;
     case 8: GETV(io, S.V); GETH(io, S.H); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 8; break;
     case 9: GETV(io, S.V); GETS(io, S.S); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 9; break;
-    case 10: return MATRIX(io, D, S) ? SET : RESTART;
+    case 10: return ask_table(io, D, S) ? SET : RESTART;
     case 11:
         if (D.KSAME != 2) {  // the frozen option of the menu without "same as last run"
             GETFRZ(io, D, S);
@@ -259,7 +259,7 @@ void RUNMOD(common::Channels& io, RunLoop& D, STATE& S)
         OPTRES RES = MENUAGAIN;
         while (RES == MENUAGAIN) {
             // 2., 3. The menu and the option.
-            const int MAXOPT = MENU(io, D, S);
+            const int MAXOPT = run_menu(io, D, S);
             WRITE(io, IUCON, "(/' Enter run mode option: '$)");
             int IOPT = 0;
             const int IRD = common::READLD(io, IUCON, RLIST().i(IOPT));
@@ -272,7 +272,7 @@ void RUNMOD(common::Channels& io, RunLoop& D, STATE& S)
                 continue;
             }
             // 4.
-            RES = D.KMAN != 0 ? SHORTOPT(io, D, S, IOPT) : FULLOPT(io, D, S, IOPT);
+            RES = D.KMAN != 0 ? short_options(io, D, S, IOPT) : full_options(io, D, S, IOPT);
         }
         if (RES == SET) return;
     }

@@ -39,21 +39,21 @@ namespace {
 // How a step of the selection ends.
 enum SELRES { GOON, RESTART };
 
-void ABORTED(common::Channels& io) { WRITE(io, IUCON, "(' Input aborted;  Try again.')"); }
+void aborted(common::Channels& io) { WRITE(io, IUCON, "(' Input aborted;  Try again.')"); }
 
 // Add NAME to phase NP; the limits are checked first.
-SELRES ADDSP(common::Channels& io, STATE& S, const NAME8& NAME, int& NTYPED)
+SELRES add_species(common::Channels& io, STATE& S, const NAME8& NAME, int& NTYPED)
 {
     if (S.NS == MAXS) {
         WRITE(io, IUCON, "(/' Too many species specified.  This version', ' is limited to ',I2,'.')",
               FLIST().i(MAXS));
-        ABORTED(io);
+        aborted(io);
         return RESTART;
     }
     if (S.NP > MAXP) {
         WRITE(io, IUCON, "(/' Too many phases specified.  This version', ' is limited to ',I2,'.')",
               FLIST().i(MAXP));
-        ABORTED(io);
+        aborted(io);
         return RESTART;
     }
     S.NS = S.NS + 1;
@@ -79,13 +79,13 @@ int ASKSPC(common::Channels& io, const NAME8& NAME)
     }
 }
 
-bool ISGAS(const STATE& S, const FILETAB& F, int J)
+bool is_gas(const STATE& S, const FILETAB& F, int J)
 {
     return S.IFILE(J) > 0 ? F.FDENS(S.IFILE(J)) == 0.0f : S.IFILE(J) == -1;
 }
 
 // The atomic composition of typed species J, as terms such as 2H, 1O, -1e-.
-SELRES ATMCMP(common::Channels& io, STATE& S, int J)
+SELRES ask_composition(common::Channels& io, STATE& S, int J)
 {
     for (;;) {
         // 1. The examples, the symbols so far, and the prompt.
@@ -122,7 +122,7 @@ SELRES ATMCMP(common::Channels& io, STATE& S, int J)
                 if (S.NA == MAXA) {
                     WRITE(io, IUCON, "(' Too many atoms specified.  This version', ' is limited to ',I2,'.')",
                           FLIST().i(MAXA));
-                    ABORTED(io);
+                    aborted(io);
                     return RESTART;
                 }
                 S.NA = S.NA + 1;
@@ -136,7 +136,7 @@ SELRES ATMCMP(common::Channels& io, STATE& S, int J)
 }
 
 // Molal mass, enthalpy of formation and (condensed) density of typed species J.
-void CONDAT(common::Channels& io, STATE& S, int J)
+void ask_constants(common::Channels& io, STATE& S, int J)
 {
     for (;;) {  // 1.
         WRITE(io, IUCON, "(/' Enter thermodynamic data for ',A/ '    Molal mass (g/mol)?  '$)",
@@ -163,7 +163,7 @@ void CONDAT(common::Channels& io, STATE& S, int J)
 }
 
 // One pass of the selection from the file display; RESTART drops it all.
-SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
+SELRES select_once(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
 {
     // 1. The file and its species.
     WRITE(io, IUCON, "(/' Species data file: ',A/)", FLIST().a(F.SPFNAM));
@@ -197,12 +197,12 @@ SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
                 for (int KF = 1; KF <= F.FNS; ++KF) {
                     if ((F.FDENS(KF) == 0.0f) != GAS) continue;
                     if (FINDSP(S, F.FSNAME(KF), JFIRST)) continue;
-                    if (ADDSP(io, S, F.FSNAME(KF), NTYPED) == RESTART) return RESTART;
+                    if (add_species(io, S, F.FSNAME(KF), NTYPED) == RESTART) return RESTART;
                 }
             } else {
                 const NAME8 NAME = CPYNAM(L, K);
                 if (!FINDSP(S, NAME, JFIRST))
-                    if (ADDSP(io, S, NAME, NTYPED) == RESTART) return RESTART;
+                    if (add_species(io, S, NAME, NTYPED) == RESTART) return RESTART;
             }
             CONT = false;
             K = ENDITM(L, K);
@@ -239,14 +239,14 @@ SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
     bool GASSEEN = false;
     for (int M = 1; M <= S.NP; ++M) {
         const int JF = engine::FIRSTJ(S, M), JL = engine::LASTJ(S, M);
-        const bool GAS = ISGAS(S, F, JF);
+        const bool GAS = is_gas(S, F, JF);
         for (int J = JF + 1; J <= JL; ++J) {
-            if (ISGAS(S, F, J) != GAS) {
+            if (is_gas(S, F, J) != GAS) {
                 WRITE(io, IUCON,
                       "(/' Phase ',I2,' is improperly defined.'/"
                       " ' A phase must be all gas or all condensates.')",
                       FLIST().i(M));
-                ABORTED(io);
+                aborted(io);
                 return RESTART;
             }
         }
@@ -254,7 +254,7 @@ SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
             if (GASSEEN) {
                 WRITE(io, IUCON, "(/' Phase ',I2,' is a duplicate gas phase. ', ' Only one is allowed.')",
                       FLIST().i(M));
-                ABORTED(io);
+                aborted(io);
                 return RESTART;
             }
             GASSEEN = true;
@@ -282,7 +282,7 @@ SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
     for (int J = 1; J <= S.NS; ++J) {
         if (S.IFILE(J) > 0) {
             for (int I = 1; I <= NAF; ++I) S.N(I, J) = F.FNAT(IUSE(I), S.IFILE(J));
-        } else if (ATMCMP(io, S, J) == RESTART) {
+        } else if (ask_composition(io, S, J) == RESTART) {
             return RESTART;
         }
     }
@@ -297,7 +297,7 @@ SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
             S.ILOW(J) = F.FILOW(KF);
             S.IHIGH(J) = F.FIHI(KF);
         } else {
-            CONDAT(io, S, J);
+            ask_constants(io, S, J);
             S.ILOW(J) = 0;
             S.IHIGH(J) = 0;
         }
@@ -331,7 +331,7 @@ SELRES SELTRY(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
 void SELSPC(common::Channels& io, RunLoop& D, STATE& S, const FILETAB& F)
 {
     S.FT = &F;  // the species properties read the tables the species came from
-    while (SELTRY(io, D, S, F) == RESTART) {
+    while (select_once(io, D, S, F) == RESTART) {
     }
 }
 

@@ -1,6 +1,6 @@
 // table.cpp: the table run, a matrix of (P,T) cases, one row of 10-character
 // columns per case on the console and, when asked, in a text file for LOTUS 123.
-//   TABRUN  the questions and the cases (the driver's end of run follows it)
+//   table_run  the questions and the cases (the driver's end of run follows it)
 //   TABTPL  the console template that names the columns
 //   TABHED  heading lines 1-4 of the file: labels in quotes, which LOTUS reads as
 //           labels, each 10 characters wide, so every number lands under its label
@@ -17,7 +17,7 @@ using common::WRITE;
 using common::YESNO;
 
 // The request that follows a failure the user should report (also the driver's).
-void FAILRQ(common::Channels& io)
+void failure_request(common::Channels& io)
 {
     WRITE(io, common::IUCON, "(/' Run with EQUIMIX version ',A)", FLIST().a(VERSN, 16));
     WRITE(io, common::IUCON, "(/' Please rerun the problem to get the', ' full MONITOR output, and send the'/ "
@@ -28,7 +28,7 @@ namespace {
 
 // One row: T, p (atm), molal mass, V, U, H, S, the sound speed and the mixture mol
 // fractions.  The console row is preceded by an empty line; the file rows are not.
-void TABROW(common::Channels& io, const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
+void table_row(common::Channels& io, const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
 {
     FLIST L;
     L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);
@@ -38,10 +38,10 @@ void TABROW(common::Channels& io, const STATE& S, int UNIT, double PATM, common:
 
 }  // namespace
 
-// TABRUN: every pressure (outer) at every temperature (inner), each a (T,P) run
+// table_run: every pressure (outer) at every temperature (inner), each a (T,P) run
 // from a fresh estimate.  The first failure ends the table; the rows written so far
 // stay.  D.KSAVE becomes 2 when the rows go to the file D.SAVNAM (open on IUSAV), else 0.
-void TABRUN(common::Channels& io, RunLoop& D, STATE& S)
+void table_run(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     // 1. Sound speed.
@@ -84,14 +84,14 @@ void TABRUN(common::Channels& io, RunLoop& D, STATE& S)
             if (S.IERR != 0) {
                 WRITE(io, CON, "(/' The calculation FAILED for T =', F8.2,'   P =',1PE12.4,' atm.'/)",
                       FLIST().r(S.T).r(PATM));
-                FAILRQ(io);
+                failure_request(io);
                 return;
             }
             engine::GSOUND(S);
-            TABROW(io, S, CON, PATM, "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
+            table_row(io, S, CON, PATM, "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
             WARNEX(io, S, CON);
             if (D.KSAVE != 0) {
-                TABROW(io, S, IUSAV, PATM, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
+                table_row(io, S, IUSAV, PATM, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
                 WARNEX(io, S, IUSAV);
             }
         }

@@ -69,7 +69,7 @@ TEST(Samples, EquimixLoadsEveryFile)
             const std::string F = std::string(S.NAME) + EXT;
             harness::SCRATCH D({{"data/" + F}});
             harness::INDIR W(D.DIR);
-            harness::IO().opnfil = dialogue::OPNFEQ;
+            harness::IO().opnfil = dialogue::opnfil_equimix;
             harness::RESETHINTS();
             thermo::FILETAB T;
             const harness::CONRES C = harness::CONRUN(F + "\n", [&] { dialogue::GETSPF(harness::IO(), T); });

@@ -23,7 +23,7 @@ int OPENS(const std::string& N, bool NEWFILE, bool UNF = false, bool WR = false,
     return FOPEN(harness::IO(), UNIT, N.data(), (int)N.size(), NEWFILE, UNF, WR);
 }
 
-std::string HOST(const std::string& N) { return HOSTPATH(N.data(), (int)N.size()); }
+std::string HOST(const std::string& N) { return host_path(N.data(), (int)N.size()); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ TEST(Names, HostPath)
     };
     for (const CASE& C : CASES) EXPECT_EQ(HOST(C.NAME), C.WANT) << '"' << C.NAME << '"';
     const std::string NUL("X\0Y", 3);
-    EXPECT_EQ(HOSTPATH(NUL.data(), 3), "");
+    EXPECT_EQ(host_path(NUL.data(), 3), "");
 }
 
 TEST(Names, ExactSpellingFirst)

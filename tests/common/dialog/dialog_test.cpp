@@ -225,7 +225,7 @@ TEST(Opnfil, Dialogues)
         D.put("Data/two.dat", "two\n");
         INDIR W(D.DIR);
         harness::RESETHINTS();
-        harness::IO().opnfil = C.PROG == 'E' ? dialogue::OPNFEQ : manager::OPNFSK;
+        harness::IO().opnfil = C.PROG == 'E' ? dialogue::opnfil_equimix : manager::OPNFSK;
         FNAME32 FN(C.FIRST);
         int ISTAT = C.ISTAT, IUNF = C.IUNF;
         const std::string IN = harness::READFILE(harness::SRCPATH(FIX + C.NAME + ".in"));
@@ -281,7 +281,7 @@ TEST(EndOfInput, EveryKindOfRead)
         SCRATCH D;
         INDIR W(D.DIR);
         harness::RESETHINTS();
-        harness::IO().opnfil = C.PROG == 'E' ? dialogue::OPNFEQ : manager::OPNFSK;
+        harness::IO().opnfil = C.PROG == 'E' ? dialogue::opnfil_equimix : manager::OPNFSK;
         // A file being written when the input ends.
         ASSERT_EQ(FOPEN(harness::IO(), 10, "MON.TXT", 7, true, false, true), 0);
         PUTTEXT(harness::IO(), 10, "monitor", 7);

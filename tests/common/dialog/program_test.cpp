@@ -20,7 +20,7 @@ namespace {
 // Open a saved-output file, write on it, then ask until the answer is yes.
 void BODY(Channels& io)
 {
-    io.opnfil = dialogue::OPNFEQ;
+    io.opnfil = dialogue::opnfil_equimix;
     FNAME32 FN;
     int IUNF = 0;
     GETFIL(io, dialogue::IUSAV, FN, 0, IUNF);

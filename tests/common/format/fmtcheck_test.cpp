@@ -250,7 +250,7 @@ TEST(FormatSpecs, ScannerFindsSpecificationsAsTheCompilerSeesThem)
         "    const char* MODE = \"(T,P)\";\n"
         "    const char* NONE = \"(none)\", *YN = \"(y/n)\", *X = \"(A pause)\";\n"
         "    const char FMTREC[] = \"(A,2X,A,F10.5)\";\n"
-        "    TABROW(S, IUSAV, \"(/F10.2,1PE10.3,100(E10.2))\");\n"
+        "    table_row(S, IUSAV, \"(/F10.2,1PE10.3,100(E10.2))\");\n"
         "    static const char* TABLE[] = {\"(' Menu',\" \"I3)\", \"(' x',)\"};\n"
         "    READF(IUSPF, \"(A,10X,F10.5)\", RLIST().a(S));\n"
         "    CHKNAM(\"(x)\");\n"

@@ -37,7 +37,7 @@ struct GETSPF : ::testing::Test {
     FILETAB F;
     void SetUp() override
     {
-        harness::IO().opnfil = dialogue::OPNFEQ;
+        harness::IO().opnfil = dialogue::opnfil_equimix;
         harness::RESETHINTS();
     }
     harness::CONRES LOAD(const std::string& ANSWERS)

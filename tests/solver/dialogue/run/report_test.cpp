@@ -218,11 +218,11 @@ TEST(Table, FailureMessages)
     // other code is success and prints nothing.
     std::string OUT;
     bool F0 = true, F5 = true;
-    OUT = harness::CONRUN("", [&] { F0 = dialogue::FAILMS(harness::IO(), 0); F5 = dialogue::FAILMS(harness::IO(), 5); }).OUT;
+    OUT = harness::CONRUN("", [&] { F0 = dialogue::failure_message(harness::IO(), 0); F5 = dialogue::failure_message(harness::IO(), 5); }).OUT;
     EXPECT_FALSE(F0);
     EXPECT_FALSE(F5);
     EXPECT_EQ(OUT, "");
-    OUT = harness::CONRUN("", [] { for (int K = 1; K <= 4; ++K) EXPECT_TRUE(dialogue::FAILMS(harness::IO(), K)); }).OUT;
+    OUT = harness::CONRUN("", [] { for (int K = 1; K <= 4; ++K) EXPECT_TRUE(dialogue::failure_message(harness::IO(), K)); }).OUT;
     EXPECT_TRUE(harness::MATCHES(OUT, "tests/solver/dialogue/run/fixtures/failms.out"));
 }
 
