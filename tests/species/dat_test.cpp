@@ -257,6 +257,84 @@ TEST_F(DAT, DamagedFilesKeepTheSpeciesBeforeTheFault)
     }
 }
 
+// A number field is read whole: a NUL byte in it ("  19.\0" "534" once read as 19.0,
+// the NUL ending the field) makes the field unreadable, as does any other character
+// that is not part of a number; the species before it stand.  Outside the fields
+// (beyond column 80) a NUL is not read at all.
+TEST_F(DAT, ACharacterThatIsNoPartOfANumberMakesItsFieldUnreadable)
+{
+    const std::vector<SPREC> RECS = {WATER(), MKREC("OH", 1, {{1, "O "}, {1, "H "}}), MKREC("H2", 2, {{2, "H "}})};
+    ASSERT_TRUE(PUTFILE("G.DAT", RECS, false));
+    const std::string GOOD = D.get("G.DAT");
+    const size_t REC = 13 * 82;  // bytes of one species
+    auto AT = [&](size_t POS, const std::string& BY) {  // GOOD with bytes from POS replaced
+        std::string T = GOOD;
+        T.replace(POS, BY.size(), BY);
+        return T;
+    };
+    ASSERT_EQ(GOOD.substr(REC + 18, 10), "  19.01534");  // the second species' molal mass
+    struct NCASE {
+        const char* WHAT;
+        std::string TEXT;
+        size_t NREC;
+    };
+    const NCASE CASES[] = {
+        {"a NUL inside the molal mass", AT(REC + 23, std::string(1, '\0')), 1},
+        {"a NUL at the end of the molal mass", AT(REC + 27, std::string(1, '\0')), 1},
+        {"a NUL at the start of an entropy", AT(REC + 82 + 8, std::string(1, '\0')), 1},
+        {"a NUL in column 80 of the last line", AT(2 * REC - 3, std::string(1, '\0')), 1},
+        {"a NUL in the lowest-index field", AT(REC + 38, std::string(1, '\0')), 1},
+        {"a NUL in an atom count", AT(2 * REC + 49, std::string(1, '\0')), 2},
+        {"a letter inside a table value", AT(REC + 82 + 13, "x"), 1},
+        {"a comma inside the enthalpy of formation", AT(REC + 33, ","), 1},
+        {"a Ctrl-A inside an enthalpy", AT(2 * REC + 7 * 82 + 20, "\x01"), 2},
+    };
+    for (const NCASE& C : CASES) {
+        D.put("B.DAT", C.TEXT);
+        for (bool KEEP : {true, false}) {
+            READRES IN = GETFILE("B.DAT", false, KEEP);
+            EXPECT_EQ(IN.LAST, RDERR) << C.WHAT;
+            ASSERT_EQ(IN.RECS.size(), C.NREC) << C.WHAT;
+            for (size_t K = 0; K < C.NREC; ++K) EXPECTCOLS(IN.RECS[K], RECS[K], KEEP);
+        }
+    }
+    // A NUL after column 80 lies in no field.
+    std::string LONG = GOOD;
+    LONG.insert(REC + 80, 1, '\0');
+    D.put("L.DAT", LONG);
+    for (bool KEEP : {true, false}) {
+        READRES IN = GETFILE("L.DAT", false, KEEP);
+        EXPECT_EQ(IN.LAST, RDEOF);
+        ASSERT_EQ(IN.RECS.size(), 3u);
+        EXPECTCOLS(IN.RECS[1], RECS[1], KEEP);
+    }
+}
+
+// The same through EQUIMIX's loading dialogue: the read-error text, and the species
+// before the damaged one are listed as loaded.
+TEST(DATLOAD, ANulInANumberGivesTheReadErrorText)
+{
+    harness::SCRATCH D;
+    {
+        harness::INDIR W(D.DIR);
+        ASSERT_TRUE(PUTFILE("NUL.DAT", {MKREC("FIRST", 0), MKREC("SECOND", 1)}, false));
+    }
+    std::string T = D.get("NUL.DAT");
+    const size_t REC = 13 * 82;
+    ASSERT_EQ(T.substr(REC + 18, 10), "  19.01534");
+    T[REC + 23] = '\0';
+    D.put("NUL.DAT", T);
+    const harness::RUNRES R = harness::RUN(harness::PROGPATH("equimix"), D.DIR, "n\nNUL.DAT\n");
+    EXPECT_FALSE(R.TIMEDOUT);
+    const size_t LOAD = R.OUT.find("Getting species data file NUL.DAT");
+    ASSERT_NE(LOAD, std::string::npos) << R.OUT;
+    const std::string AFTER = R.OUT.substr(LOAD);
+    EXPECT_NE(AFTER.find(" FIRST   \n"), std::string::npos) << AFTER;
+    EXPECT_EQ(AFTER.find("SECOND"), std::string::npos) << AFTER;
+    EXPECT_NE(AFTER.find(" Error reading file.  The probable cause is a bad file."), std::string::npos)
+        << AFTER;
+}
+
 TEST_F(DAT, ValueTooWideIsAsterisksAndCannotBeRead)
 {
     SPREC R = WATER();
