@@ -1,4 +1,5 @@
 // main.cpp: THERMIN, the import of thermochemical polynomials into species data files.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,10 @@
 
 int main(int argc, char** argv)
 {
+    // A write beyond a file-size limit fails (and is reported, the output left as it
+    // was) instead of ending the program by a signal, which would leave its new file
+    // behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> ARGS(argv + 1, argv + argc);
     return thermin::THMAIN(ARGS, std::cout, std::cerr);
 }

@@ -20,8 +20,12 @@
 // points within it, and the entries outside are filled by EXTRAP, so that a reader
 // of the file knows which values come from the data.
 #include <cctype>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
+#include "common/format.h"
 #include "species/extrap.h"
 #include "thermin/fields.h"
 #include "thermin/thermin.h"
@@ -41,20 +45,42 @@ common::SYM2 atsym(const std::string& S)
     return common::SYM2(T);
 }
 
-// Does X print in Fortran Fw.d without asterisks?
-bool fits(double X, int W, int D)
+// A value in a message.
+std::string shown(double X)
 {
-    const double R = std::round(X * std::pow(10.0, D)) / std::pow(10.0, D);
-    const int INT = (int)std::to_string((long long)std::fabs(std::trunc(R))).size();
-    const int NEED = (R < 0.0 ? 1 : 0) + INT + 1 + D;
-    return NEED <= W || (std::fabs(R) < 1.0 && NEED - 1 <= W);
+    char B[40];
+    std::snprintf(B, sizeof B, "%.7g", X);
+    return B;
+}
+
+// X as the record holds it: rounded once to single precision.  A value that single
+// precision cannot hold (infinite, NaN, or beyond the largest float: its conversion
+// would be undefined) is refused, for a record holding it could not be used.
+float single(double X, const std::string& WHO, const std::string& WHAT)
+{
+    if (!std::isfinite(X) || std::fabs(X) > (double)FLT_MAX)
+        throw THFAIL{WHO + ": " + WHAT + " is " + shown(X) +
+                     ", which a species record cannot hold (not a finite single-precision number)"};
+    return (float)X;
+}
+
+// Does X print with the format FMT, "(Fw.d)", as a number?  The writer's own editing
+// decides, so the answer is exact: a value too wide for its field would be written as
+// asterisks and could not be read back.  The editing takes any finite value; an
+// infinity or a NaN is no number here (it prints as "Infinity" or "NaN").
+bool fits(float X, common::FMTSPEC FMT)
+{
+    if (!std::isfinite(X)) return false;
+    return common::FMTSTR(FMT, common::FLIST().r(X)).find('*') == std::string::npos;
 }
 
 }  // namespace
 
 void MKREC(const THSPEC& SP, const THOPT& OPT, const DENTAB& DT, species::SPREC& R)
 {
-    const std::string WHO = "species " + SP.NAME + " (line " + std::to_string(SP.LINE) + ")";
+    // Failures name the species by the file and line of its entry, as the readers do.
+    const std::string WHO = (SP.FILE.empty() ? std::string() : SP.FILE + ":") +
+                            std::to_string(SP.LINE) + ": species " + SP.NAME;
     R = species::SPREC{};
     if (SP.INTS.empty())
         throw THFAIL{WHO + ": the data have no temperature intervals (an assigned enthalpy only)"};
@@ -102,7 +128,7 @@ void MKREC(const THSPEC& SP, const THOPT& OPT, const DENTAB& DT, species::SPREC&
         }
     }
     if (!(WM > 0.0)) throw THFAIL{WHO + ": the molal mass is not positive"};
-    R.SPWMOL = (float)WM;
+    R.SPWMOL = single(WM, WHO, "the molal mass (g/mol)");
 
     // Density.
     if (SP.COND) {
@@ -111,12 +137,16 @@ void MKREC(const THSPEC& SP, const THOPT& OPT, const DENTAB& DT, species::SPREC&
             RHO = OPT.DENS;
         } else {
             for (const auto& X : DT.ROWS)
-                if (X.first == SP.NAME) RHO = X.second;
+                if (X.first == SP.NAME) {
+                    RHO = X.second;  // the first line of the name (RDDENS keeps only it)
+                    break;
+                }
         }
         if (!(RHO > 0.0))
             throw THFAIL{WHO + " is condensed and has no density: give one with --density " +
-                         SP.NAME + "=RHO or in the densities table"};
-        R.SPDENS = (float)RHO;
+                         SP.NAME + "=RHO or in the densities table" +
+                         (DT.FILE.empty() ? std::string() : " (" + DT.FILE + " has none)")};
+        R.SPDENS = single(RHO, WHO, "the density (g/cm3)");
     } else if (OPT.HAVERO) {
         throw THFAIL{WHO + " is a gas: a density is for condensed species only"};
     }
@@ -128,7 +158,7 @@ void MKREC(const THSPEC& SP, const THOPT& OPT, const DENTAB& DT, species::SPREC&
         THPOLY(SP.INTS.front(), TREF, CP, H, S);
         HF = H;
     }
-    R.SPHFOR = (float)(HF / (1000.0 * JPCAL));
+    R.SPHFOR = single(HF / (1000.0 * JPCAL), WHO, "the enthalpy of formation (kcal/mol)");
 
     // The tabulated range: the grid points within the data's.
     const double TMIN = SP.INTS.front().TLO, TMAX = SP.INTS.back().THI;
@@ -142,7 +172,7 @@ void MKREC(const THSPEC& SP, const THOPT& OPT, const DENTAB& DT, species::SPREC&
     }
     if (A == 0)
         throw THFAIL{WHO + ": no grid temperature lies within the data's range " +
-                     std::to_string(TMIN) + "-" + std::to_string(TMAX) + " K"};
+                     shown(TMIN) + "-" + shown(TMAX) + " K"};
     R.SPILOW = (int16_t)A;
     R.SPIHI = (int16_t)B;
 
@@ -153,17 +183,37 @@ void MKREC(const THSPEC& SP, const THOPT& OPT, const DENTAB& DT, species::SPREC&
         double CP, H, S;
         THPOLY(*THFIND(SP, T), T, CP, H, S);
         const double SATM = S - RGAS * DSR;
-        R.SPS0(J) = (float)(SATM / JPCAL);
-        R.SPDH(J) = J == 2 ? 0.0f : (float)((H - HF) / (1000.0 * JPCAL));
+        const std::string AT = " at " + shown(T) + " K";
+        R.SPS0(J) = single(SATM / JPCAL, WHO, "the entropy" + AT + " (cal/(mol K))");
+        R.SPDH(J) = J == 2 ? 0.0f : single((H - HF) / (1000.0 * JPCAL), WHO,
+                                           "H-H(298.15 K)" + AT + " (kcal/mol)");
     }
     species::EXTRAP(R, species::XBOTH);
+    // The extrapolated entries, single precision throughout, can overflow in turn.
+    for (int J = 1; J <= species::NGRID; ++J) {
+        const std::string AT = " at " + shown(species::TGRID(J)) + " K";
+        single(R.SPS0(J), WHO, "the extrapolated entropy" + AT + " (cal/(mol K))");
+        single(R.SPDH(J), WHO, "the extrapolated H-H(298.15 K)" + AT + " (kcal/mol)");
+    }
 
-    // The text form prints F10.5, F10.3 and F8.3: a value too wide would be written
-    // as asterisks and could not be read back.
+    // The text form prints F10.5, F10.3 and F8.3: a value too wide would be written as
+    // asterisks and could not be read back.
     if (OPT.TEXT) {
-        bool OK = fits(R.SPWMOL, 10, 5) && fits(R.SPHFOR, 10, 3) && fits(R.SPDENS, 8, 3);
-        for (int J = 1; J <= species::NGRID; ++J) OK = OK && fits(R.SPS0(J), 8, 3) && fits(R.SPDH(J), 8, 3);
-        if (!OK) throw THFAIL{WHO + ": a value is too wide for the text form (write the .FRD form)"};
+        auto field = [&](float X, common::FMTSPEC FMT, const std::string& WHAT) {
+            if (!fits(X, FMT))
+                throw THFAIL{WHO + ": " + WHAT + ", " + shown(X) + ", is too wide for the text form's " +
+                             std::string(FMT.S + 1, std::strlen(FMT.S) - 2) +
+                             " field (write the .FRD form)"};
+        };
+        field(R.SPWMOL, "(F10.5)", "the molal mass (g/mol)");
+        field(R.SPHFOR, "(F10.3)", "the enthalpy of formation (kcal/mol)");
+        field(R.SPDENS, "(F8.3)", "the density (g/cm3)");
+        for (int J = 1; J <= species::NGRID; ++J) {
+            const std::string AT = " at " + shown(species::TGRID(J)) + " K";
+            const std::string X = species::ISEXTR(R, J) ? "the extrapolated " : "the ";
+            field(R.SPS0(J), "(F8.3)", X + "entropy" + AT + " (cal/(mol K))");
+            field(R.SPDH(J), "(F8.3)", X + "H-H(298.15 K)" + AT + " (kcal/mol)");
+        }
     }
 }
 

@@ -119,6 +119,7 @@ void RDCHEM(std::istream& IN, const std::string& FILE, THDATA& D)
             LINERR(FILE, N, "line 1 of an entry, numbered 1 in column 80", L);
         THSPEC SP;
         SP.LINE = N;
+        SP.FILE = FILE;
         if (L[0] == ' ') LINERR(FILE, N, "a species name in column 1 expected", L);
         {
             std::string H = COLS(L, 1, 18);

@@ -1,7 +1,9 @@
 // rddens.cpp: RDDENS, the table of densities of condensed species.
 //
 // One species a line: its name as in the polynomial data, then the density in g/cm3,
-// separated by a TAB or blanks.  '#' starts a comment; blank lines are skipped.
+// separated by a TAB or blanks.  '#' starts a comment; blank lines are skipped.  A
+// species given twice is a slip of the table's author: the first line is used, as
+// the first entry of a species in the polynomial data is, and the second is warned of.
 #include <istream>
 #include <sstream>
 
@@ -12,6 +14,7 @@ namespace thermin {
 
 void RDDENS(std::istream& IN, const std::string& FILE, DENTAB& T)
 {
+    T.FILE = FILE;
     std::string L;
     int N = 0;
     while (GETLN(IN, L, N)) {
@@ -25,7 +28,16 @@ void RDDENS(std::istream& IN, const std::string& FILE, DENTAB& T)
         if (RHO.empty() || (S >> MORE) || !NUMFLD(RHO, X, false))
             LINERR(FILE, N, "a name and a density expected", L);
         if (!(X > 0.0)) LINERR(FILE, N, "a density must be positive", L);
+        size_t K = 0;
+        while (K < T.ROWS.size() && T.ROWS[K].first != NAME) ++K;
+        if (K < T.ROWS.size()) {
+            T.WARN.push_back(FILE + ":" + std::to_string(N) + ": " + NAME +
+                             " is given again; its first density, on line " +
+                             std::to_string(T.LINE[K]) + ", is used");
+            continue;
+        }
         T.ROWS.push_back({NAME, X});
+        T.LINE.push_back(N);
     }
 }
 

@@ -77,6 +77,7 @@ void RDNASA(std::istream& IN, const std::string& FILE, THDATA& D)
         if (L[0] == ' ') LINERR(FILE, N, "a species name in column 1 expected", L);
         THSPEC SP;
         SP.LINE = N;
+        SP.FILE = FILE;
         {
             std::string H = COLS(L, 1, 18);
             SP.NAME = H.substr(0, H.find(' '));

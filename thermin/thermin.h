@@ -55,6 +55,7 @@ struct THINT {
 // One species of a polynomial data file.
 struct THSPEC {
     std::string NAME;       // as in the data
+    std::string FILE;       // the data file, named in messages
     std::string DATE;       // the data's date code
     int LINE = 0;           // line of the entry's first line
     bool COND = false;      // a condensed phase
@@ -89,8 +90,12 @@ const THINT* THFIND(const THSPEC& SP, double T);
 double ATWT(const common::SYM2& SYM);
 
 // Densities of condensed species: lines "name<TAB or blanks>g/cm3"; '#' starts a comment.
+// A name given again is warned of (WARN, complete messages) and its first line kept.
 struct DENTAB {
+    std::string FILE;  // named in messages; empty: no table
     std::vector<std::pair<std::string, double>> ROWS;
+    std::vector<int> LINE;  // the line of each row
+    std::vector<std::string> WARN;
 };
 void RDDENS(std::istream& IN, const std::string& FILE, DENTAB& T);
 

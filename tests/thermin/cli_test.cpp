@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include "common/versn.h"
 #include "tests/thermin/th.h"
 
 using namespace thtest;
@@ -36,6 +37,12 @@ TEST(Cli, HelpAndUsageErrors)
     EXPECT_EQ(H.STATUS, 0);
     EXPECT_NE(H.OUT.find("Usage: thermin"), std::string::npos);
     EXPECT_NE(H.OUT.find("FRD (any case)"), std::string::npos);
+    EXPECT_NE(H.OUT.find("thermin --list [PATTERN] -i DATA"), std::string::npos);
+    EXPECT_NE(H.OUT.find("README.md"), std::string::npos);
+    const THRES V = THRUN({"--version"});
+    EXPECT_EQ(V.STATUS, 0);
+    EXPECT_EQ(V.OUT, "THERMIN v 3.30  IBM-PC\n");
+    EXPECT_EQ(V.OUT, "THERMIN " + std::string(common::VERSN, 14) + "\n");  // the programs' version
 
     struct UCASE { std::vector<std::string> ARGS; const char* MSG; };
     const std::string INP = FIXPATH("small.inp");
@@ -51,6 +58,10 @@ TEST(Cli, HelpAndUsageErrors)
         {{"-i", INP, "--density", "H2O(L)=-1", "X.DAT", "H2O(L)"}, "--density takes SPECIES=RHO"},
         {{"-i", INP, "--density", "AL2O3(L)=3", "X.DAT", "Ar"}, "which is not written"},
         {{"-i", INP, "X.DAT", "Ar="}, "an empty new name"},
+        {{"--list", "A*", "B*", "-i", INP}, "--list takes one PATTERN, not B* too"},
+        {{"--list", "A*", "-i", INP, "-d", FIXPATH("dens.tsv")}, "--list takes only a PATTERN, -i and --format"},
+        {{"--list", "A*", "-i", INP, "--pref", "atm"}, "--list takes only a PATTERN, -i and --format"},
+        {{"--list", "A*"}, "no polynomial data"},
     };
     for (const UCASE& C : CASES) {
         harness::SCRATCH D;
@@ -251,4 +262,82 @@ TEST(Cli, TheProgramRunsFromTheShell)
                                      .c_str())),
               1);
     EXPECT_FALSE(D.exists("B.FRD"));
+}
+
+// The species of the data listed, all or those whose names match a shell pattern in
+// any letter case: name, phase, formula (charge as a sign), temperature range.
+TEST(Cli, TheListShowsTheSpeciesOfTheData)
+{
+    const std::string INP = FIXPATH("small.inp"), CK = FIXPATH("small.thermo");
+    THRES R = THRUN({"--list", "-i", INP});
+    EXPECT_EQ(R.STATUS, 0) << R.ERR;
+    EXPECT_EQ(R.ERR, "");
+    EXPECT_EQ(R.OUT,
+              "e-                  gas        e-            298.15-20000 K\n"
+              "Ar                  gas        Ar            200-20000 K\n"
+              "CO2                 gas        CO2           200-20000 K\n"
+              "N2+                 gas        N2+           298.15-20000 K\n"
+              "AL2O3(L)            condensed  Al2O3         2327-6000 K\n"
+              "H2O(cr)             condensed  H2O           200-273.15 K\n"
+              "H2O(L)              condensed  H2O           273.15-600 K\n"
+              "Air                 gas        N1.5617O0.41959Ar0.00937C0.00032  200-6000 K\n"
+              "B2H6(L)             condensed  B2H6          no intervals\n");
+    struct LCASE {
+        std::vector<std::string> ARGS;
+        const char* OUT;
+    };
+    const LCASE CASES[] = {
+        {{"--list", "h2o*", "-i", INP},
+         "H2O(cr)             condensed  H2O           200-273.15 K\n"
+         "H2O(L)              condensed  H2O           273.15-600 K\n"},
+        {{"--list=*(?)", "-i", INP},
+         "AL2O3(L)            condensed  Al2O3         2327-6000 K\n"
+         "H2O(L)              condensed  H2O           273.15-600 K\n"
+         "B2H6(L)             condensed  B2H6          no intervals\n"},
+        {{"-i", CK, "--list", "[a]r*"},
+         "AR                  gas        Ar            300-5000 K\n"
+         "AR+                 gas        Ar+           300-5000 K\n"},
+        {{"--list", "S*", "--format", "chemkin", "-i", CK},
+         "SIX                 gas        CHONSCl       300-5000 K\n"},
+    };
+    for (const LCASE& C : CASES) {
+        R = THRUN(C.ARGS);
+        EXPECT_EQ(R.STATUS, 0) << R.ERR;
+        EXPECT_EQ(R.OUT, C.OUT);
+    }
+    // Nothing matches: said so, status 1.
+    R = THRUN({"--list", "Xe*", "-i", INP});
+    EXPECT_EQ(R.STATUS, 1);
+    EXPECT_EQ(R.OUT, "");
+    EXPECT_EQ(R.ERR, "thermin: no species of " + INP + " matches Xe*\n");
+    // The database's acetylene is found by a part of its name.
+    R = THRUN({"--list", "*ACETYLENE*", "-i", NASADATA()});
+    EXPECT_EQ(R.STATUS, 0);
+    EXPECT_EQ(R.OUT.substr(0, R.OUT.find('\n') + 1), "C2H2,acetylene      gas        C2H2          200-6000 K\n");
+}
+
+// An unknown species in a request is answered with the names that contain it.
+TEST(Cli, AnUnknownSpeciesSuggestsTheNamesThatContainIt)
+{
+    harness::SCRATCH D;
+    harness::INDIR W(D.DIR);
+    struct UCASE {
+        std::string DATA, NAME, HINT;
+    };
+    const UCASE CASES[] = {
+        {FIXPATH("small.inp"), "O2", "; names containing it: CO2"},
+        {FIXPATH("small.inp"), "h2o", "; names containing it: H2O(cr) H2O(L)"},
+        {FIXPATH("small.inp"), "Xe", ""},
+        {NASADATA(), "acetylene", "; names containing it: C2H2,acetylene"},
+        {NASADATA(), "Cl",
+         "; names differing in case: CL; names containing it: ALCL ALCL+ ALCL2 ALCL3 ALFCL ALFCL2 ALF2CL "
+         "ALHCL ALHCL2 ALHFCL ALH2CL ALOCL ... (292 in all: thermin --list '*Cl*' -i " + NASADATA() +
+         " lists them)"},
+    };
+    for (const UCASE& C : CASES) {
+        const THRES R = THRUN({"-i", C.DATA, "X.DAT", "Ar", C.NAME});
+        EXPECT_EQ(R.STATUS, 1);
+        EXPECT_EQ(R.ERR, "thermin: unknown species " + C.NAME + " (not in " + C.DATA + ")" + C.HINT + "\n");
+        EXPECT_FALSE(D.exists("X.DAT"));
+    }
 }
