@@ -13,5 +13,11 @@ int main(int argc, char** argv)
     // behind.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> ARGS(argv + 1, argv + argc);
-    return thermin::THMAIN(ARGS, std::cout, std::cerr);
+    const int RC = thermin::THMAIN(ARGS, std::cout, std::cerr);
+    // What standard output could not take (a listing, the summary) is a failure too.
+    if (!std::cout.flush()) {
+        std::cerr << "thermin: standard output could not be written" << std::endl;
+        return RC == 0 ? 1 : RC;
+    }
+    return RC;
 }

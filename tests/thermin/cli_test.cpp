@@ -262,6 +262,11 @@ TEST(Cli, TheProgramRunsFromTheShell)
                                      .c_str())),
               1);
     EXPECT_FALSE(D.exists("B.FRD"));
+    // A listing or a summary that standard output cannot take is a failure.
+    EXPECT_EQ(status(std::system(("'" + P + "' --list -i '" + FIXPATH("small.inp") +
+                                  "' >/dev/full 2>/dev/null").c_str())),
+              1);
+    EXPECT_EQ(status(std::system(("'" + P + "' --version >/dev/full 2>/dev/null").c_str())), 1);
 }
 
 // The species of the data listed, all or those whose names match a shell pattern in
