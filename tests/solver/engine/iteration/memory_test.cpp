@@ -30,7 +30,7 @@ struct RESULT {
     std::string MON;
 };
 
-void ADD(RESULT& R, double X) { R.BITS.push_back(std::bit_cast<std::uint64_t>(X)); }
+void add(RESULT& R, double X) { R.BITS.push_back(std::bit_cast<std::uint64_t>(X)); }
 
 // One run of the session: the pair and its values, set as the run loop sets them.
 struct SPEC {
@@ -48,7 +48,7 @@ struct SESSION {
     SESSION(const PROBLEM& PR, std::vector<SPEC> R) : RUNS(std::move(R)) { SETUP(S, FT, PR); }
 
     // Make run K; return what it left.
-    RESULT RUN(size_t K)
+    RESULT run(size_t K)
     {
         const SPEC& SP = RUNS[K];
         if (SP.FROM >= 0) {
@@ -76,19 +76,19 @@ struct SESSION {
         RESULT R;
         R.MON = OS.str();
         R.INTS = {S.IERR, S.NTPIT, S.NEQIT, S.NPASS, S.NB};
-        for (double X : {S.T, S.P, S.V, S.U, S.H, S.S, S.WM, S.CSOUND}) ADD(R, X);
+        for (double X : {S.T, S.P, S.V, S.U, S.H, S.S, S.WM, S.CSOUND}) add(R, X);
         for (int J = 1; J <= S.NS; ++J) {
-            ADD(R, S.MOLS(J));
-            ADD(R, S.X(J));
+            add(R, S.MOLS(J));
+            add(R, S.X(J));
             R.INTS.push_back(S.KB(J));
         }
-        for (int M = 1; M <= S.NP; ++M) ADD(R, S.PMOLS(M));
-        for (int K = 1; K <= S.NB; ++K) ADD(R, S.LAMDA(K));
+        for (int M = 1; M <= S.NP; ++M) add(R, S.PMOLS(M));
+        for (int K = 1; K <= S.NB; ++K) add(R, S.LAMDA(K));
         return R;
     }
 };
 
-void SAME(const RESULT& A, const RESULT& B, const std::string& WHAT)
+void same(const RESULT& A, const RESULT& B, const std::string& WHAT)
 {
     SCOPED_TRACE(WHAT);
     EXPECT_EQ(A.INTS, B.INTS);
@@ -96,7 +96,7 @@ void SAME(const RESULT& A, const RESULT& B, const std::string& WHAT)
     EXPECT_EQ(A.MON, B.MON);
 }
 
-const PEERCASE& PEER(const std::string& TAG)
+const PEERCASE& peer(const std::string& TAG)
 {
     static const std::vector<PEERCASE> CASES = PEERCASES();
     for (const PEERCASE& C : CASES)
@@ -109,8 +109,8 @@ TEST(Memory, TwoProblemsSolvedAlternatelyAsEachAlone)
     // Methane, oxygen and nitrogen with graphite; ionised air.  The two have other
     // atoms, species and phases, so a value one left in a shared memory would change
     // the other's monitor at least.
-    const PROBLEM A = PEER("STOI").PR;
-    const PROBLEM B = PEER("AIRI").PR;
+    const PROBLEM A = peer("STOI").PR;
+    const PROBLEM B = peer("AIRI").PR;
     const std::vector<SPEC> RA = {
         {1, 0, 2000.0, 1.0, -1},   // (T,P)
         {1, 0, 2500.0, 10.0, -1},  // (T,P) elsewhere
@@ -130,9 +130,9 @@ TEST(Memory, TwoProblemsSolvedAlternatelyAsEachAlone)
     std::vector<RESULT> ALONEA, ALONEB;
     {
         SESSION SA(A, RA);
-        for (size_t K = 0; K < RA.size(); ++K) ALONEA.push_back(SA.RUN(K));
+        for (size_t K = 0; K < RA.size(); ++K) ALONEA.push_back(SA.run(K));
         SESSION SB(B, RB);
-        for (size_t K = 0; K < RB.size(); ++K) ALONEB.push_back(SB.RUN(K));
+        for (size_t K = 0; K < RB.size(); ++K) ALONEB.push_back(SB.run(K));
     }
     // The sessions are worth comparing: the iterated runs converged and every run
     // wrote its monitor.
@@ -153,9 +153,9 @@ TEST(Memory, TwoProblemsSolvedAlternatelyAsEachAlone)
             for (int WHO = 0; WHO < 2; ++WHO) {
                 const bool ISA = (WHO == 0) == (FIRST == 0);
                 if (ISA && K < RA.size())
-                    SAME(SA.RUN(K), ALONEA[K], "A run " + std::to_string(K));
+                    same(SA.run(K), ALONEA[K], "A run " + std::to_string(K));
                 if (!ISA && K < RB.size())
-                    SAME(SB.RUN(K), ALONEB[K], "B run " + std::to_string(K));
+                    same(SB.run(K), ALONEB[K], "B run " + std::to_string(K));
             }
         }
     }
@@ -165,20 +165,20 @@ TEST(Memory, AFreshStateStartsFromTheProgramStart)
 {
     // A copy of a fresh state and a state that has solved other problems before
     // differ in their memory only; a fresh record gives the first run of a program.
-    const PROBLEM A = PEER("STOI").PR;
-    const PROBLEM B = PEER("AIRI").PR;
+    const PROBLEM A = peer("STOI").PR;
+    const PROBLEM B = peer("AIRI").PR;
     const std::vector<SPEC> RA = {{5, 0, 2500.0, 1.0, -1}};
     SESSION REF(A, RA);
     REF.S.H = -1.0E6;  // (P,H) directly, with restarts from the first solution
-    const RESULT FIRST = REF.RUN(0);
+    const RESULT FIRST = REF.run(0);
     EXPECT_EQ(FIRST.INTS[0], 0);
 
     SESSION OTHER(B, {{1, 0, 4000.0, 1.0, -1}, {1, 2, 3000.0, 1.0, -1}});
-    OTHER.RUN(0);
-    OTHER.RUN(1);
+    OTHER.run(0);
+    OTHER.run(1);
     SESSION AGAIN(A, RA);
     AGAIN.S.H = -1.0E6;
-    SAME(AGAIN.RUN(0), FIRST, "fresh state after another problem");
+    same(AGAIN.run(0), FIRST, "fresh state after another problem");
 }
 
 }  // namespace
