@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "common/format.h"
+#include "common/units.h"
 #include "solver/engine/engine.h"
 #include "solver/thermo/spprop.h"
 
@@ -24,15 +25,17 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     double& TLAST = S.KEEP.TLAST;
     double& PLAST = S.KEEP.PLAST;
     double& WT = S.KEEP.WT;
-    constexpr double RGAS = 1.987165;  // cal/(mol K)
-    const double JCAL = (double)4.184f;
-    const double CVOLH = (double)1.0E-9f;  // (Pa cm3/mol) -> kcal/mol, with JCAL
-    const double CVOL = (double)1.0E-6f;   // cm3 -> m3
+    using common::ATM;
+    using common::CM3F;
+    using common::CM3KF;
+    using common::JCALF;
+    using common::JKCAL;
+    using common::RGAS;
 
     // 1.
     const double RTINY = 1.0 / HUGE;
     S.NPASS = 0;
-    const double RLNP = RGAS * std::log(P / 101325.0);
+    const double RLNP = RGAS * std::log(P / ATM);
     // 2. Species properties at the new state.
     thermo::SPPROP(S, T, P);
 
@@ -120,17 +123,17 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
         if (S.X(J) > RTINY) SJ = SJ - RGAS * std::log(S.X(J));  // ideal mixing
         if (S.DENS(J) == 0.0) {  // gas
             SJ = SJ - RLNP;
-            VJ = JCAL * T * RGAS / P;
+            VJ = JCALF * T * RGAS / P;
         } else {  // condensed, incompressible
-            HJ = HJ + (P - 101325.0) * S.WMOL(J) * CVOLH / (JCAL * S.DENS(J));
-            VJ = CVOL * S.WMOL(J) / S.DENS(J);
+            HJ = HJ + (P - ATM) * S.WMOL(J) * CM3KF / (JCALF * S.DENS(J));
+            VJ = CM3F * S.WMOL(J) / S.DENS(J);
         }
         HT += HJ * S.MOLS(J);
         ST += SJ * S.MOLS(J);
         VT += VJ * S.MOLS(J);
     }
-    HT = 4184000.0 * HT / WT;  // J/kg
-    ST = 4184.0 * ST / WT;     // J/(kg K)
+    HT = 1000.0 * JKCAL * HT / WT;  // J/kg
+    ST = JKCAL * ST / WT;           // J/(kg K)
     VT = 1000.0 * VT / WT;     // m3/kg
     const double UT = HT - P * VT;
     // A property beyond the number range is no state: a gas volume RT/P that

@@ -19,6 +19,7 @@
 
 #include "common/channel.h"
 #include "common/format.h"
+#include "common/units.h"
 #include "solver/state/filetab.h"
 
 namespace thermo {
@@ -27,13 +28,13 @@ using common::FLIST;
 using common::RLIST;
 
 namespace {
-constexpr double RGAS = 1.987165;    // gas constant, cal/(mol K)
-constexpr double PREF = 101325.0;    // reference pressure, Pa
+using common::RGAS;                  // gas constant, cal/(mol K)
+constexpr double PREF = common::ATM; // reference pressure, Pa
 constexpr double T298 = (double)298.15f;  // single-precision constants of the
 constexpr double D185 = (double)1.85f;    // straight lines below 300 K
 constexpr double D9815 = (double)98.15f;
-constexpr double CALJ = (double)4.184f;   // J per cal
-constexpr double VUNIT = (double)1.0E-9f; // cm3 to m3 (1E-6) and cal to kcal (1E-3)
+using common::JCALF;                      // J per cal
+using common::CM3KF;                      // cm3 to m3 (1E-6) and cal to kcal (1E-3)
 }  // namespace
 
 void SPPROP(engine::STATE& S, double T, double P)
@@ -99,7 +100,7 @@ void SPPROP(engine::STATE& S, double T, double P)
         if (S.DENS(J) == 0.0) {  // gas?
             SW = SW - RLNP;
         } else {
-            HW = HW + (P - PREF) * S.WMOL(J) * VUNIT / (CALJ * S.DENS(J));
+            HW = HW + (P - PREF) * S.WMOL(J) * CM3KF / (JCALF * S.DENS(J));
         }
         // 3.5 g/RT, with h in kcal/mol and s in cal/(mol K).
         S.G(J) = (1000.0 * HW - SW * T) / RT;
