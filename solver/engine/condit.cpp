@@ -22,7 +22,7 @@ void CONDIT(STATE& S)
             for (int L = 1; L <= NB; ++L) S.AMAT(K, L) = S.N(S.IB(L), S.JB(K));
         }
         LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
-        if (S.IERR != 0) return;  // singular basis: C incomplete, PC untouched
+        if (S.IERR != ierr::OK) return;  // singular basis: C incomplete, PC untouched
         for (int L = 1; L <= NB; ++L) S.C(I, L) = S.AMAT(L, MAXM + 1);
     }
     // 2. Conditioned populations; a sum that cancels to rounding noise is exactly 0,
@@ -49,7 +49,7 @@ void CONDIT(STATE& S)
         common::WRITE(S.MONOUT, "(' PC: ',6(1PE12.4))", common::FLIST().rs(&S.PC(1), NB));
     }
     // 4. Done.
-    S.IERR = 0;
+    S.IERR = ierr::OK;
 }
 
 }  // namespace engine

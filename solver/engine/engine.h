@@ -33,6 +33,11 @@ void REBASE(STATE& S, const arr1<int, MAXP>& IPRES);
 
 // Properties at given T and P: MODE 1 fresh estimate, 2 restart if near, 3 iterate
 // from the current state.
+namespace emode {
+constexpr int FRESH = 1;    // a fresh initial estimate
+constexpr int NEAR = 2;     // restart from the last solution if it is near, else fresh
+constexpr int ITERATE = 3;  // iterate from the current state
+}  // namespace emode
 void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
            double& SS, double& WM);
 

@@ -40,13 +40,13 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     thermo::SPPROP(S, T, P);
 
     bool MASSES = true;
-    if (S.KFROZ != 0) {
+    if (S.KFROZ != kfroz::EQUILIBRIUM) {
         // 3. Frozen composition: every atom is independent.
-        if (MODE == 1) {
+        if (MODE == emode::FRESH) {
             for (int I = 1; I <= S.NA; ++I) S.IB(I) = I;
             S.NB = S.NA;
         }
-        if (MODE == 1 && S.KFROZ == 1) {
+        if (MODE == emode::FRESH && S.KFROZ == kfroz::GIVEN) {
             // The given species mols become phase mols and mol fractions.
             for (int M = 1; M <= S.NP; ++M) {
                 S.PMOLS(M) = 0.0;
@@ -54,21 +54,21 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
                 for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J)
                     S.X(J) = S.PMOLS(M) > 0.0 ? S.MOLS(J) / S.PMOLS(M) : 0.0;
             }
-            S.KFROZ = 2;
+            S.KFROZ = kfroz::READY;
         } else {
             MASSES = false;  // the composition has not changed since its masses
         }
     } else {
         // 4. Equilibrium.
-        bool FRESH = MODE == 1;
-        if (MODE != 1 && MODE != 3) {
+        bool FRESH = MODE == emode::FRESH;
+        if (MODE != emode::FRESH && MODE != emode::ITERATE) {
             // Restart only near the last state: within 5 % in T, and down to half
             // the last pressure (any rise of pressure is near).
             if (std::fabs(T - TLAST) / TLAST <= 0.05 && std::fabs(P - PLAST) / P <= 1.0) {
                 int IFLAG = 0;
                 ESTEP(S, 1, S.NB, IFLAG);
-                if (S.IERR != 0) {
-                    S.IERR = 4;
+                if (S.IERR != ierr::OK) {
+                    S.IERR = ierr::RARE;
                     return;
                 }
             } else {
@@ -77,12 +77,12 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
         }
         if (FRESH) {
             INITEQ(S);
-            if (S.IERR != 0) return;
+            if (S.IERR != ierr::OK) return;
         }
         EQUIL(S);
         if (S.MONLEV >= 3)
             common::WRITE(S.MONOUT, "(' EQUIL exit with IERR =',I2)", common::FLIST().i(S.IERR));
-        if (S.IERR != 0) return;
+        if (S.IERR != ierr::OK) return;
     }
 
     if (MASSES) {
@@ -102,7 +102,7 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
         // (A mass that is not a finite number, from a molal mass of a damaged
         // fast-read file, is no mixture either.)
         if (WT <= 0.0 || TM <= 0.0 || !std::isfinite(WT) || !std::isfinite(TM)) {
-            S.IERR = 1;
+            S.IERR = ierr::SINGULAR;
             return;
         }
         for (int J = 1; J <= S.NS; ++J) {
@@ -142,7 +142,7 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     // mass computation before it), or NaN data.  That is a breakdown, and the state
     // of the last evaluation is left as it was.
     if (!std::isfinite(HT) || !std::isfinite(ST) || !std::isfinite(VT) || !std::isfinite(UT)) {
-        S.IERR = 1;
+        S.IERR = ierr::SINGULAR;
         return;
     }
     H = HT;
@@ -153,7 +153,7 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     PLAST = P;
 
     // 7. No element potentials apply to a frozen composition.
-    if (S.KFROZ != 0)
+    if (S.KFROZ != kfroz::EQUILIBRIUM)
         for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = HUGE;
 
     // 8.

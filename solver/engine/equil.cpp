@@ -59,7 +59,7 @@ void EVALUATE(STATE& S)
     for (int M = 1; M <= S.NP; ++M) {
         Q.Z(M) = 0.0;
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
-            if (S.KB(J) == 4) continue;  // excluded species
+            if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
             double T = -S.G(J);
             for (int K = 1; K <= S.NB; ++K) T += S.N(S.IB(K), J) * S.LAMDA(K);
             S.X(J) = EXPG(T);
@@ -89,16 +89,16 @@ void EVALUATE(STATE& S)
             Q.DCPH(K, M) = 0.0;
             double DM = 0.0;
             for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
-                if (S.KB(J) == 4) continue;
+                if (S.KB(J) == kb::EXCLUDED) continue;
                 double T = S.N(S.IB(K), J) * S.X(J);
                 Q.DPH(K, M) += T;
                 T = T * S.PMOLS(M);
                 if (std::fabs(T) > SP) SP = std::fabs(T);
                 Q.PERR(K) += T;
                 // The base species of another atom carries no conditioned atom k.
-                if (S.KB(J) == 1 && S.JB(K) != J) continue;
+                if (S.KB(J) == kb::BASE && S.JB(K) != J) continue;
                 double CN = 0.0;
-                if (S.KB(J) == 1) {
+                if (S.KB(J) == kb::BASE) {
                     CN = 1.0;
                 } else {
                     for (int L = 1; L <= S.NB; ++L) CN += S.N(S.IB(L), J) * S.C(K, L);
@@ -196,7 +196,7 @@ CTRL CONTROL(STATE& S)
         // 1. W overshoot: halve the last change (take back half of it).
         if (Q.NMODE > 1 && Q.W > Q.WLAST) {
             if (Q.NHALF > 10) {
-                S.IERR = 2;
+                S.IERR = ierr::NOCONV;
                 return CTRL::EXIT;
             }
             for (int K = 1; K <= S.NB; ++K) {
@@ -272,7 +272,7 @@ NEXT DESCENT(STATE& S)
     Q.QHSOB2 = 0.0;
     for (int M = 1; M <= S.NP; ++M) {
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
-            if (S.KB(J) == 4) continue;
+            if (S.KB(J) == kb::EXCLUDED) continue;
             double SN = 0.0;
             for (int K = 1; K <= S.NB; ++K) SN += S.N(S.IB(K), J) * Q.PERR(K);
             const double F = RR * SN;
@@ -282,7 +282,7 @@ NEXT DESCENT(STATE& S)
     // 5. No curvature: no minimum along the direction.
     if (Q.QHSOB2 <= 0.0) {
         if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' QHSOB2 = 0')");
-        S.IERR = 1;
+        S.IERR = ierr::SINGULAR;
         return NEXT::EXIT;
     }
     // 6. A Newton step along the direction, damped by the factor of the last step.
@@ -320,7 +320,7 @@ NEXT NEWTON(STATE& S)
     // 2. Solve.
     SOLVE(S, S.NB);
     // 3. Singular: descend instead, in this pass.
-    if (S.IERR != 0) {
+    if (S.IERR != ierr::OK) {
         if (S.MONLEV >= 2)
             WRITE(S.MONOUT,
                   "(' Singular matrix in Newton-Raphson', ' adjustment of element potentials')");
@@ -393,7 +393,7 @@ NEXT PHSTEP(STATE& S)
             S.AMAT(K, RHS) = -Q.DCPH(K, M);
         }
         SOLVE(S, S.NB);
-        if (S.IERR != 0) {
+        if (S.IERR != ierr::OK) {
             for (int K = 1; K <= S.NB; ++K) S.AMAT(K, RHS) = 0.0;
             if (S.MONLEV >= 3)
                 WRITE(S.MONOUT, "(' matrix for E is singular for phase',I3)", FLIST().i(M));
@@ -426,7 +426,7 @@ NEXT PHSTEP(STATE& S)
     if (Q.DYDS == 0.0) {
         if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' dW*/dS = 0')");
         if (Q.CERR < 1.0E-8) return NEXT::FINAL;
-        S.IERR = 1;
+        S.IERR = ierr::SINGULAR;
         return NEXT::EXIT;
     }
     // A slope beyond the number range (a mol fraction sum Z grown to HUGE, as for a
@@ -434,7 +434,7 @@ NEXT PHSTEP(STATE& S)
     // direction: every R would be 0 and the limits below would divide 0 by 0.  The
     // iteration has broken down.
     if (!std::isfinite(Q.DYDS)) {
-        S.IERR = 1;
+        S.IERR = ierr::SINGULAR;
         return NEXT::EXIT;
     }
     // 7. Unit direction; components that reversed their sign damp the step.
@@ -519,7 +519,7 @@ NEXT PHSTEP(STATE& S)
     // 14. A new set of phases wants a new basis; if there is none, cut the step.
     if (Q.NEWBAS == 1) {
         REBASE(S, Q.IPRES);
-        if (S.IERR != 0) {
+        if (S.IERR != ierr::OK) {
             for (int M = 1; M <= S.NP; ++M) {
                 S.PMOLS(M) -= 0.1 * Q.DPM(M);
                 Q.DPM(M) = 0.9 * Q.DPM(M);
@@ -598,7 +598,7 @@ NEXT FULLNR(STATE& S)
     }
     // 4. Solve; if singular, Newton for the element potentials alone.
     SOLVE(S, Q.NTOT);
-    if (S.IERR != 0) {
+    if (S.IERR != ierr::OK) {
         if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Singular matrix in full Newton-Raphson')");
         Q.KMODE = 2;
         Q.NMIN = 2;
@@ -681,7 +681,7 @@ void FINAL(STATE& S)
     EQVARS& Q = S.KEEP.EQ;
     for (int M = 1; M <= S.NP; ++M) {
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
-            if (S.KB(J) == 4) continue;
+            if (S.KB(J) == kb::EXCLUDED) continue;
             if (Q.ACTIVE(M) == 0) {
                 S.X(J) = 0.0;
                 S.MOLS(J) = 0.0;
@@ -698,7 +698,7 @@ void FINAL(STATE& S)
             WRITE(S.MONOUT, "('   mols:',6(1PE12.5))", FLIST().rs(&S.MOLS(J1), J2 - J1 + 1));
         }
     }
-    S.IERR = 0;
+    S.IERR = ierr::OK;
 }
 
 }  // namespace
@@ -725,7 +725,7 @@ void EQUIL(STATE& S)
     for (;;) {
         // 1. Pass limit: at most 201 passes.
         if (S.NPASS > 200) {
-            S.IERR = 2;
+            S.IERR = ierr::NOCONV;
             return;
         }
         S.NPASS += 1;

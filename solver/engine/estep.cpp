@@ -52,9 +52,9 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
         if (IREST == 0) {
             FJBZ(S, K, JBZ, BZ, JBS);
             if (NFIX < K && JBS != 0 && JBZ != JBS) {
-                S.KB(JBS) = 7;
+                S.KB(JBS) = kb::FRESH;
                 IFLAG = 3;
-                S.IERR = 0;
+                S.IERR = ierr::OK;
                 return;
             }
         } else {
@@ -69,7 +69,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             if (F != 1 && S.PC(K) == 0.0) goto STEP26;  // zero population?
             if (S.X(J) >= RH) goto STEP25;              // mol fraction usable?
             if (F == 1) { F = 0; continue; }
-            S.IERR = 4;  // too rare to carry a conditioned population
+            S.IERR = ierr::RARE;  // too rare to carry a conditioned population
             return;
         }
     STEP25:
@@ -85,9 +85,9 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             NEEDFJ = false;
         }
         if (JBZ == 0) {  // no partner: the populations force the species to zero
-            S.KB(J) = 4;
+            S.KB(J) = kb::EXCLUDED;
             IFLAG = 4;
-            S.IERR = 0;
+            S.IERR = ierr::OK;
             return;
         }
         MJ = S.MPH(J);
@@ -96,7 +96,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             // Same phase: ln X(j) - ln X(JBZ) = ln(-BZ).
             VE(K) = S.G(J) - S.G(JBZ) + std::log(-BZ);
             for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
-            S.KB(JBZ) = 5;
+            S.KB(JBZ) = kb::PARTNER;
             if (S.PMOLS(MJ) == 0.0) IFLAG = 2;
             goto STEP28;
         }
@@ -130,8 +130,8 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             if (S.MONLEV >= 3)
                 common::WRITE(S.MONOUT, "(/' Replacing',I2,' by',I3)", common::FLIST().i(J).i(JBZ));
             S.JB(K) = JBZ;
-            S.KB(JBZ) = 1;
-            S.KB(J) = 0;
+            S.KB(JBZ) = kb::BASE;
+            S.KB(J) = kb::ORDINARY;
             JBZ = J;
             J = S.JB(K);
             CONDIT(S);  // result not examined
@@ -147,7 +147,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
         // 2.7 A partner without mols asks for a redistribution.
         if (S.MOLS(JBZ) == 0.0) {
             IFLAG = 2;
-            S.KB(JBZ) = 5;
+            S.KB(JBZ) = kb::PARTNER;
         }
     STEP28:
         // 2.8 Monitor.
@@ -162,7 +162,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     }
     // 3. Solve for the element potentials.
     LSOLVE(MAXA, QE.data(), &VE(1), S.NB, S.IERR);
-    if (S.IERR != 0) return;
+    if (S.IERR != ierr::OK) return;
     // 4. A move by more than 0.1 asks the caller to repeat.
     for (int K = 1; K <= S.NB; ++K) {
         if (std::fabs(VE(K) - S.LAMDA(K)) > 0.1) IFLAG = 1;
@@ -174,7 +174,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
         common::WRITE(S.MONOUT, "(/' ESTEP exit with IFLAG =',I2)", common::FLIST().i(IFLAG));
     }
     // 6. Done.
-    S.IERR = 0;
+    S.IERR = ierr::OK;
 }
 
 // Candidates for basis position L.  With the current element potentials, TEST is
@@ -202,7 +202,7 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     double ZMAX = -HUGE;
     // 3. Every species outside the basis and not excluded.
     for (int J = 1; J <= S.NS; ++J) {
-        if (S.KB(J) == 1 || S.KB(J) == 4) continue;
+        if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
         // 3.1 Conditioned atom number in row L; rounding noise is 0, and a species
         //     without it does not enter the row.
         double SUM = S.N(S.IB(1), J) * S.C(L, 1);
@@ -256,8 +256,8 @@ void FRESHB(STATE& S)
     int JIN = 0;
     for (int J = 1; J <= S.NS; ++J) {
         S.MOLS(J) = 0.0;
-        if (S.KB(J) == 7) {
-            S.KB(J) = 0;
+        if (S.KB(J) == kb::FRESH) {
+            S.KB(J) = kb::ORDINARY;
             JIN = J;
         }
     }
@@ -270,7 +270,7 @@ void FRESHB(STATE& S)
         for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = S.N(S.IB(K), S.JB(M));
     }
     LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), S.NB, S.IERR);
-    if (S.IERR != 0) return;
+    if (S.IERR != ierr::OK) return;
     // 5. Ratio test over the decreasing base species.
     int JOUT = 0;
     int KOUT = 0;
@@ -288,7 +288,7 @@ void FRESHB(STATE& S)
     }
     // 6. Nothing can leave.
     if (JOUT == 0) {
-        S.IERR = 1;
+        S.IERR = ierr::SINGULAR;
         return;
     }
     // 7. Exchange; a value that cancels to its own rounding becomes 0.
@@ -300,9 +300,9 @@ void FRESHB(STATE& S)
     }
     S.MOLS(JOUT) = 0.0;
     S.MOLS(JIN) = TMIN;
-    S.KB(JIN) = 1;
+    S.KB(JIN) = kb::BASE;
     S.JB(KOUT) = JIN;
-    S.KB(JOUT) = 0;
+    S.KB(JOUT) = kb::ORDINARY;
     // 8. Monitor.
     if (S.MONLEV >= 3)
         common::WRITE(S.MONOUT, "('  revised: ',30I2)", common::FLIST().is(&S.KB(1), S.NS));

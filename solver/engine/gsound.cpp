@@ -36,10 +36,10 @@ void GSOUND(STATE& S)
 
     // 3-4. Derivatives at constant P.
     const double T1 = (double)1.005f * S.T, T2 = (double)0.995f * S.T;
-    EPROP(S, 3, T1, S.P, V1, U1, H1, S1, W1);
-    if (S.IERR != 0) { S.CSOUND = 0.0; return; }
-    EPROP(S, 3, T2, S.P, V2, U2, H2, S2, W2);
-    if (S.IERR != 0) { S.CSOUND = 0.0; return; }
+    EPROP(S, emode::ITERATE, T1, S.P, V1, U1, H1, S1, W1);
+    if (S.IERR != ierr::OK) { S.CSOUND = 0.0; return; }
+    EPROP(S, emode::ITERATE, T2, S.P, V2, U2, H2, S2, W2);
+    if (S.IERR != ierr::OK) { S.CSOUND = 0.0; return; }
     const double DSDT = (S1 - S2) / (T1 - T2);
     if (DSDT == 0.0) { S.CSOUND = 0.0; return; }
     const double DVDT = (V1 - V2) / (T1 - T2);
@@ -48,10 +48,10 @@ void GSOUND(STATE& S)
 
     // 5-6. Derivatives at constant T.
     const double P1 = (double)1.005f * S.P, P2 = (double)0.995f * S.P;
-    EPROP(S, 3, S.T, P1, V1, U1, H1, S1, W1);
-    if (S.IERR != 0) { S.CSOUND = 0.0; return; }
-    EPROP(S, 3, S.T, P2, V2, U2, H2, S2, W2);
-    if (S.IERR != 0) { S.CSOUND = 0.0; return; }
+    EPROP(S, emode::ITERATE, S.T, P1, V1, U1, H1, S1, W1);
+    if (S.IERR != ierr::OK) { S.CSOUND = 0.0; return; }
+    EPROP(S, emode::ITERATE, S.T, P2, V2, U2, H2, S2, W2);
+    if (S.IERR != ierr::OK) { S.CSOUND = 0.0; return; }
     const double DSDP = (S1 - S2) / (P1 - P2);
     const double DVDP = (V1 - V2) / (P1 - P2);
     if (S.MONLEV >= 2)

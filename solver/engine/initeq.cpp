@@ -63,12 +63,12 @@ void INITEQ(STATE& S)
     for (int J = 1; J <= S.NS; ++J) {
         S.X(J) = 0.0;
         XOLD(J) = 0.0;
-        S.KB(J) = 0;
+        S.KB(J) = kb::ORDINARY;
     }
 STEP3:
     // 3. Basis and first distribution by the plain g/RT values.
     SIMP1(S, S.IB, S.JB, S.KB, S.NB, 0);
-    if (S.IERR != 0) return;
+    if (S.IERR != ierr::OK) return;
     // 4. Monitor.
     if (S.MONLEV >= 2) {
         common::WRITE(S.MONOUT, "(/' Independent atom    population')");
@@ -81,7 +81,7 @@ STEP3:
     for (int M = 1; M <= S.NP; ++M) PMOLD(M) = 0.0;
     // 7.-8. Conditioning of the basis.
     CONDIT(S);
-    if (S.IERR != 0) return;
+    if (S.IERR != ierr::OK) return;
     NRED = 0;
 STEP9:
     NFRESH = 0;
@@ -90,16 +90,16 @@ STEP10:
     NLAM = 0;
 STEP11:
     ESTEP(S, 0, NFRESH, IFLAG);
-    if (S.IERR != 0) return;
+    if (S.IERR != ierr::OK) return;
     if (IFLAG == 4) {
         // 12. A base species the populations force to zero: exclude it, free the
         //     others, and choose the basis again.
         if (S.MONLEV >= 2) common::WRITE(S.MONOUT, "(/' Populations require exclusion of:')");
         for (int J = 1; J <= S.NS; ++J) {
-            if (S.KB(J) == 4) {
+            if (S.KB(J) == kb::EXCLUDED) {
                 if (S.MONLEV >= 2) common::WRITE(S.MONOUT, "(5X,A)", common::FLIST().a(S.SNAME(J)));
             } else {
-                S.KB(J) = 0;
+                S.KB(J) = kb::ORDINARY;
             }
         }
         goto STEP3;
@@ -108,7 +108,7 @@ STEP11:
         // 13. A better base species: exchange it in.
         NFRESH = NFRESH + 1;
         FRESHB(S);
-        if (S.IERR != 0) return;
+        if (S.IERR != ierr::OK) return;
         goto STEP10;
     }
     if (IFLAG == 2) goto STEP17;  // 14. a redistribution is needed
@@ -116,7 +116,7 @@ STEP11:
         // 15. The potentials moved: repeat, at most NB times.
         if (S.NB > NLAM) {
             NLAM = NLAM + 1;
-            for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == 5) S.KB(J) = 0;
+            for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == kb::PARTNER) S.KB(J) = kb::ORDINARY;
             goto STEP11;
         }
     }
@@ -131,8 +131,8 @@ STEP17:
         int CHG = 0;
         int ANY = 0;
         for (int J = 1; J <= S.NS; ++J) {
-            if (S.KB(J) == 5) S.KB(J) = 2;
-            if (S.KB(J) == 2) {
+            if (S.KB(J) == kb::PARTNER) S.KB(J) = kb::TARGET;
+            if (S.KB(J) == kb::TARGET) {
                 ANY = 1;
                 double T = -S.G(J);
                 for (int K = 1; K <= S.NB; ++K) T = T + S.N(S.IB(K), J) * S.LAMDA(K);
@@ -152,20 +152,20 @@ STEP17:
     if (S.MONLEV >= 2) {
         common::WRITE(S.MONOUT, "(/' Redistribution:')");
         for (int J = 1; J <= S.NS; ++J) {
-            if (S.KB(J) == 2)
+            if (S.KB(J) == kb::TARGET)
                 common::WRITE(S.MONOUT, "('   Target mol fraction =',E12.5, ' for ',A8)",
                               common::FLIST().r(S.X(J)).a(S.SNAME(J)));
         }
     }
     SIMP2(S);
-    if (S.IERR != 0) return;
+    if (S.IERR != ierr::OK) return;
     goto STEP9;
 STEP19:
     // 19. After a redistribution the working codes go; without one, partners stay.
     if (NRED != 0) {
-        for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == 2 || S.KB(J) == 5) S.KB(J) = 0;
+        for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == kb::TARGET || S.KB(J) == kb::PARTNER) S.KB(J) = kb::ORDINARY;
     }
-    S.IERR = 0;
+    S.IERR = ierr::OK;
 }
 
 }  // namespace engine

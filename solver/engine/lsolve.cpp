@@ -28,7 +28,7 @@ void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
         for (int I = 1; I <= K; ++I) {
             double SMAX = 0.0;
             for (int J = 1; J <= K; ++J) SMAX = std::fmax(SMAX, std::fabs(a(I, J)));
-            if (SMAX == 0.0) { IERR = 1; return; }
+            if (SMAX == 0.0) { IERR = ierr::SINGULAR; return; }
             const double RS = 1.0 / SMAX;
             for (int J = 1; J <= K; ++J) a(I, J) *= RS;
             b(I) *= RS;
@@ -39,14 +39,14 @@ void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
         for (int I = 2; I <= K; ++I) {
             if (std::fabs(a(I, K)) > PMAX) { PMAX = std::fabs(a(I, K)); IP = I; }
         }
-        if (PMAX == 0.0) { IERR = 1; return; }
+        if (PMAX == 0.0) { IERR = ierr::SINGULAR; return; }
         // 1.3 Bring the pivot row to row K (columns beyond K are no longer used).
         if (IP != K) {
             double T = b(K); b(K) = b(IP); b(IP) = T;
             for (int J = 1; J <= K; ++J) { T = a(K, J); a(K, J) = a(IP, J); a(IP, J) = T; }
         }
         // 1.4 A zero pivot after the exchange: singular.
-        if (a(K, K) == 0.0) { IERR = 1; return; }
+        if (a(K, K) == 0.0) { IERR = ierr::SINGULAR; return; }
         // 1.5 Subtract the pivot row; what cancels to rounding noise becomes 0.
         for (int I = 1; I <= K - 1; ++I) {
             if (a(I, K) == 0.0) continue;  // nothing to eliminate in this row?
@@ -62,7 +62,7 @@ void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
         }
     }
     // 2. The first unknown.
-    if (a(1, 1) == 0.0) { IERR = 1; return; }
+    if (a(1, 1) == 0.0) { IERR = ierr::SINGULAR; return; }
     b(1) = b(1) / a(1, 1);
     // 3. Forward substitution; a sum lost in rounding becomes 0.
     for (int I = 2; I <= N; ++I) {
@@ -77,7 +77,7 @@ void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
         b(I) = SUM / a(I, I);
     }
     // 4. Solved.
-    IERR = 0;
+    IERR = ierr::OK;
 }
 
 }  // namespace engine

@@ -25,25 +25,25 @@ void REBASE(STATE& S, const arr1<int, MAXP>& IPRES)
     for (int M = 1; M <= S.NP; ++M) {
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
             if (IPRES(M) == 0)
-                KBR(J) = 4;
+                KBR(J) = kb::EXCLUDED;
             else
-                KBR(J) = S.KB(J) == 4 ? 4 : 0;
+                KBR(J) = S.KB(J) == kb::EXCLUDED ? 4 : 0;
         }
     }
     // 3.
     SIMP1(S, IBR, JBR, KBR, NBR, 1);
     // 4. No basis, or one of another size: keep the old one.
-    if (S.IERR != 0 || NBR != S.NB) {
-        S.IERR = 1;
+    if (S.IERR != ierr::OK || NBR != S.NB) {
+        S.IERR = ierr::SINGULAR;
         return;
     }
     // 5. Install the status: excluded species stay excluded; the species of a
     //    vanished phase become ordinary again and go on taking part.
     for (int J = 1; J <= S.NS; ++J) {
-        if (KBR(J) != 4)
+        if (KBR(J) != kb::EXCLUDED)
             S.KB(J) = KBR(J);
-        else if (S.KB(J) != 4)
-            S.KB(J) = 0;
+        else if (S.KB(J) != kb::EXCLUDED)
+            S.KB(J) = kb::ORDINARY;
     }
     // 6. Only the independent atoms are copied; the dependent ones keep their order.
     S.NB = NBR;
@@ -53,7 +53,7 @@ void REBASE(STATE& S, const arr1<int, MAXP>& IPRES)
     }
     // 7. The conditioning of the new basis; its code is not examined.
     CONDIT(S);
-    S.IERR = 0;
+    S.IERR = ierr::OK;
 }
 
 }  // namespace engine

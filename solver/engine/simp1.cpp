@@ -48,7 +48,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         const int J = NS + K;
         S.MOLS(J) = S.A(IBX(K));
         JBX(K) = J;
-        KBX(J) = 1;
+        KBX(J) = kb::BASE;
     }
     // 4. Real species: no mols yet; their stage-2 costs.
     for (int J = 1; J <= NS; ++J) {
@@ -94,7 +94,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
             // 8. Pass limit.
             if (IPASS > LIMPAS) {
                 if (S.MONLEV >= 1) common::WRITE(S.MONOUT, "(/' Too many passes in SIMP1')");
-                S.IERR = 1;
+                S.IERR = ierr::SINGULAR;
                 return;
             }
             // 9. Multipliers: sum_m N(IB(m), JB(k)) SLAMDA(m) = cost(JB(k)).
@@ -104,7 +104,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
                 for (int M = 1; M <= NBX; ++M) S.AMAT(K, M) = NCOL(M, J);
             }
             LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), NBX, S.IERR);
-            if (S.IERR != 0) return;
+            if (S.IERR != ierr::OK) return;
             if (S.MONLEV >= 4)
                 common::WRITE(S.MONOUT, "(' SLAMDA: ',5(1PE14.5))",
                               common::FLIST().rs(&S.SLAMDA(1), NBX));
@@ -113,7 +113,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
             double SMAX = 0.0;
             int JIN = 0;
             for (int J = 1; J <= NT; ++J) {
-                if (KBX(J) != 0) continue;  // basic or barred
+                if (KBX(J) != kb::ORDINARY) continue;  // basic or barred
                 double SUM;
                 if (ISTAGE == 1) SUM = ART(J) ? -1.0 : 0.0;
                 else SUM = -GG(J);
@@ -136,7 +136,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
                 for (int M = 1; M <= NBX; ++M) S.AMAT(K, M) = NCOL(K, JBX(M));
             }
             LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NBX, S.IERR);
-            if (S.IERR != 0) return;
+            if (S.IERR != ierr::OK) return;
             if (S.MONLEV >= 4)
                 common::WRITE(S.MONOUT, "(' V:    ',5(1PE14.5))",
                               common::FLIST().rs(&S.AMAT(1, MAXM + 1), NBX));
@@ -164,9 +164,9 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
             }
             S.MOLS(JOUT) = 0.0;
             S.MOLS(JIN) = TMIN;
-            KBX(JIN) = 1;
+            KBX(JIN) = kb::BASE;
             JBX(KOUT) = JIN;
-            KBX(JOUT) = 0;
+            KBX(JOUT) = kb::ORDINARY;
             // 14. Stage 1 ends as soon as no artificial species is basic.
             if (ISTAGE == 1) {
                 bool ANYART = false;
@@ -176,7 +176,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         }
         // 15. End of stage 2: the optimum.
         if (ISTAGE == 2) {
-            S.IERR = 0;
+            S.IERR = ierr::OK;
             return;
         }
         // 16.0 An artificial species left basic at zero mols marks a dependent atom
@@ -193,20 +193,20 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         for (int K = 1; K <= NBX && !HELD; ++K) {
             if (!ART(JBX(K))) continue;
             for (int J = 1; J <= NS; ++J) {
-                if (KBX(J) != 0) continue;  // basic or barred
+                if (KBX(J) != kb::ORDINARY) continue;  // basic or barred
                 for (int KK = 1; KK <= NBX; ++KK) {
                     S.AMAT(KK, MAXM + 1) = -NCOL(KK, J);
                     for (int M = 1; M <= NBX; ++M) S.AMAT(KK, M) = NCOL(KK, JBX(M));
                 }
                 LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NBX, S.IERR);
-                if (S.IERR != 0) return;
+                if (S.IERR != ierr::OK) return;
                 double VMAX = 0.0;
                 for (int KK = 1; KK <= NBX; ++KK)
                     VMAX = std::fmax(VMAX, std::fabs(S.AMAT(KK, MAXM + 1)));
                 if (std::fabs(S.AMAT(K, MAXM + 1)) > VMAX * SMALL) {
-                    KBX(JBX(K)) = 0;
+                    KBX(JBX(K)) = kb::ORDINARY;
                     S.MOLS(J) = 0.0;
-                    KBX(J) = 1;
+                    KBX(J) = kb::BASE;
                     JBX(K) = J;
                     break;
                 }
@@ -221,7 +221,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
                 KP = KP + 1;
                 JBX(KP) = J;
             } else if (S.MOLS(J) != 0.0) {
-                S.IERR = 3;
+                S.IERR = ierr::POPULATIONS;
                 return;
             }
         }
@@ -230,7 +230,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         KP = 0;
         for (int I = 1; I <= NA; ++I) {
             IBSAV(I) = IBX(I);
-            if (KBX(NS + I) == 0) {
+            if (KBX(NS + I) == kb::ORDINARY) {
                 KP = KP + 1;
                 IBX(KP) = IBX(I);
             }
@@ -238,7 +238,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         NBX = KP;
         if (NBX < NA) {
             for (int I = 1; I <= NA; ++I) {
-                if (KBX(NS + I) != 0) {
+                if (KBX(NS + I) != kb::ORDINARY) {
                     KP = KP + 1;
                     IBX(KP) = IBSAV(I);
                 }

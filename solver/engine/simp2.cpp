@@ -45,7 +45,7 @@ void SIMP2(STATE& S)
 
     // Conditioned atom number of species J in row K.
     auto NC = [&](int K, int J) -> double {
-        if (S.KB(J) == 1) return (S.JB(K) == J) ? 1.0 : 0.0;
+        if (S.KB(J) == kb::BASE) return (S.JB(K) == J) ? 1.0 : 0.0;
         double SUM = S.C(K, 1) * S.N(S.IB(1), J);
         for (int L = 2; L <= S.NB; ++L) SUM = SUM + S.C(K, L) * S.N(S.IB(L), J);
         return SUM;
@@ -71,14 +71,14 @@ void SIMP2(STATE& S)
         NSMF = 0;
         for (int J = 1; J <= NS; ++J) {
             S.MOLS(J) = 0.0;
-            if (S.KB(J) == 2) {
+            if (S.KB(J) == kb::TARGET) {
                 NSMF = NSMF + 1;
                 JS2(NSMF) = J;
                 KB2(NSMF) = -2;
             }
         }
         // The relation matrix is inverted in the work matrix: at most MAXM targets.
-        if (NSMF > MAXM) { S.IERR = 1; return; }
+        if (NSMF > MAXM) { S.IERR = ierr::SINGULAR; return; }
         NS2 = NSMF;
         for (int K = 1; K <= S.NB; ++K) {
             NS2 = NS2 + 1;
@@ -86,7 +86,7 @@ void SIMP2(STATE& S)
             KB2(NS2) = -1;
         }
         for (int J = 1; J <= NS; ++J) {
-            if (S.KB(J) == 3) {
+            if (S.KB(J) == kb::DROPPED) {
                 NS2 = NS2 + 1;
                 JS2(NS2) = J;
                 KB2(NS2) = -3;
@@ -120,7 +120,7 @@ void SIMP2(STATE& S)
                 S.AMAT(I, MAXM + 1) = (I == K) ? 1.0 : 0.0;
             }
             LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NSMF, S.IERR);
-            if (S.IERR != 0) return;
+            if (S.IERR != ierr::OK) return;
             for (int I = 1; I <= NSMF; ++I) Q(I, K) = S.AMAT(I, MAXM + 1);
             if (S.MONLEV >= 4)
                 common::WRITE(S.MONOUT, "(' Q:   ',6(1PE12.4))",
@@ -221,7 +221,7 @@ void SIMP2(STATE& S)
             // 13. Pass limit.
             if (IPASS > LIMPAS) {
                 if (S.MONLEV >= 1) common::WRITE(S.MONOUT, "(/' Too many passes in SIMP2')");
-                S.IERR = 1;
+                S.IERR = ierr::SINGULAR;
                 return;
             }
             // 14. Multipliers.
@@ -231,7 +231,7 @@ void SIMP2(STATE& S)
                 for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = COL(M, V);
             }
             LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), S.NB, S.IERR);
-            if (S.IERR != 0) return;
+            if (S.IERR != ierr::OK) return;
             if (S.MONLEV >= 4)
                 common::WRITE(S.MONOUT, "(' SLAMDA: ',5(1PE14.5))",
                               common::FLIST().rs(&S.SLAMDA(1), S.NB));
@@ -264,7 +264,7 @@ void SIMP2(STATE& S)
                     for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = COL(K, LB2(M));
                 }
                 LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), S.NB, S.IERR);
-                if (S.IERR != 0) return;
+                if (S.IERR != ierr::OK) return;
                 arr1<double, MAXA> VD{};
                 for (int K = 1; K <= S.NB; ++K) VD(K) = S.AMAT(K, MAXM + 1);
                 if (S.MONLEV >= 4)
@@ -284,7 +284,7 @@ void SIMP2(STATE& S)
                 // 23. End of the feasibility stage: no artificial variable may remain.
                 if (ISTAGE == 1) {
                     for (int K = 1; K <= S.NB; ++K) {
-                        if (LB2(K) > NS2) { S.IERR = 1; return; }
+                        if (LB2(K) > NS2) { S.IERR = ierr::SINGULAR; return; }
                     }
                     ISTAGE = 2;
                     IPASS = 0;
@@ -306,7 +306,7 @@ void SIMP2(STATE& S)
                 for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = COL(K, LB2(M));
             }
             LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), S.NB, S.IERR);
-            if (S.IERR != 0) return;
+            if (S.IERR != ierr::OK) return;
             for (int K = 1; K <= S.NB; ++K) {
                 const int V = LB2(K);
                 double YV = S.AMAT(K, MAXM + 1);
@@ -427,7 +427,7 @@ void SIMP2(STATE& S)
                     if (PHASE) {
                         FL = 1;
                     } else {
-                        S.KB(J) = 3;
+                        S.KB(J) = kb::DROPPED;
                         KRUN = 2;
                     }
                 }
@@ -444,18 +444,18 @@ void SIMP2(STATE& S)
         if (KB2(V) > 0) {
             S.NB = S.NB + 1;
             S.JB(S.NB) = J;
-            S.KB(J) = 1;
+            S.KB(J) = kb::BASE;
         } else if (KB2(V) == -2) {
-            S.KB(J) = 2;
+            S.KB(J) = kb::TARGET;
         } else {
-            S.KB(J) = 0;
+            S.KB(J) = kb::ORDINARY;
         }
     }
     // 27. Conditioning of the new basis (its code is not examined).
     CONDIT(S);
     if (S.MONLEV >= 3)
         common::WRITE(S.MONOUT, "(' Exit SIMP2; KB: ',30I2)", common::FLIST().is(&S.KB(1), NS));
-    S.IERR = 0;
+    S.IERR = ierr::OK;
 }
 
 }  // namespace engine

@@ -38,7 +38,7 @@ void EVAL(STATE& S, int MODE, double T, double P, double& V, double& U, double& 
           double& SS, double& WM)
 {
     if (!std::isfinite(T) || !std::isfinite(P)) {
-        S.IERR = 1;
+        S.IERR = ierr::SINGULAR;
         return;
     }
     EPROP(S, MODE, T, P, V, U, H, SS, WM);
@@ -73,11 +73,11 @@ void SPROP(STATE& S, int MODE1)
     for (;;) {
         // 3. Evaluation at the iterate.
         EVAL(S, MODEC, TI, PI, VC, UC, HC, SC, S.WM);
-        if (S.IERR != 0) return;
+        if (S.IERR != ierr::OK) return;
         S.NEQIT += S.NPASS;
 
         // 4. (T,P) given: nothing to iterate.
-        if (S.MODEI == 1) break;
+        if (S.MODEI == modei::TP) break;
 
         // 5. Monitor.
         if (S.MONLEV >= 1)
@@ -88,14 +88,14 @@ void SPROP(STATE& S, int MODE1)
         if (std::fabs(DT) <= 0.01 && std::fabs(DP) <= TOLP) {
             // 11. The specified pair replaces the computed values exactly.
             switch (S.MODEI) {
-            case 2: TI = S.T; VC = S.V; break;
-            case 3: TI = S.T; SC = S.S; break;
-            case 4: PI = S.P; VC = S.V; break;
-            case 5: PI = S.P; HC = S.H; break;
-            case 6: PI = S.P; SC = S.S; break;
-            case 7: VC = S.V; UC = S.U; break;
-            case 8: VC = S.V; HC = S.H; break;
-            case 9: VC = S.V; SC = S.S; break;
+            case modei::TV: TI = S.T; VC = S.V; break;
+            case modei::TS: TI = S.T; SC = S.S; break;
+            case modei::PV: PI = S.P; VC = S.V; break;
+            case modei::PH: PI = S.P; HC = S.H; break;
+            case modei::PS: PI = S.P; SC = S.S; break;
+            case modei::VU: VC = S.V; UC = S.U; break;
+            case modei::VH: VC = S.V; HC = S.H; break;
+            case modei::VS: VC = S.V; SC = S.S; break;
             default: break;
             }
             break;
@@ -103,16 +103,16 @@ void SPROP(STATE& S, int MODE1)
 
         // 7. Iteration limit; later evaluations restart from the previous solution.
         if (S.NTPIT > 40) {
-            S.IERR = 2;
+            S.IERR = ierr::NOCONV;
             return;
         }
-        MODEC = 2;
+        MODEC = emode::NEAR;
 
         double V1 = 0.0, U1 = 0.0, H1 = 0.0, S1 = 0.0, WM1 = 0.0;
         // 8. T-derivatives, after a T change of more than 5 K (always at first).
-        if (S.MODEI >= 4 && S.MODEI <= 9 && std::fabs(DT) > 5.0) {
-            EVAL(S, 3, TI + DELT, PI, V1, U1, H1, S1, WM1);
-            if (S.IERR != 0) return;
+        if (S.MODEI >= modei::PV && S.MODEI <= modei::VS && std::fabs(DT) > 5.0) {
+            EVAL(S, emode::ITERATE, TI + DELT, PI, V1, U1, H1, S1, WM1);
+            if (S.IERR != ierr::OK) return;
             S.NEQIT += S.NPASS;
             DVDT = (V1 - VC) / DELT;
             DUDT = (U1 - UC) / DELT;
@@ -124,11 +124,12 @@ void SPROP(STATE& S, int MODE1)
         }
 
         // 9. P-derivatives, after a P change of more than 1 % of the current P.
-        const bool PVARY = S.MODEI == 2 || S.MODEI == 3 || (S.MODEI >= 7 && S.MODEI <= 9);
+        const bool PVARY = S.MODEI == modei::TV || S.MODEI == modei::TS ||
+                           (S.MODEI >= modei::VU && S.MODEI <= modei::VS);
         if (PVARY && std::fabs(DP) > (double)0.01f * PI) {
             const double DELP = (double)0.02f * PI;
-            EVAL(S, 3, TI, PI + DELP, V1, U1, H1, S1, WM1);
-            if (S.IERR != 0) return;
+            EVAL(S, emode::ITERATE, TI, PI + DELP, V1, U1, H1, S1, WM1);
+            if (S.IERR != ierr::OK) return;
             S.NEQIT += S.NPASS;
             DVDP = (V1 - VC) / DELP;
             DUDP = (U1 - UC) / DELP;
@@ -142,45 +143,45 @@ void SPROP(STATE& S, int MODE1)
         // 10. Newton step.  A zero divisor is a breakdown, not an infinite step.
         double DIV = 0.0;
         switch (S.MODEI) {
-        case 2: DIV = DVDP; break;
-        case 3: DIV = DSDP; break;
-        case 4: DIV = DVDT; break;
-        case 5: DIV = DHDT; break;
-        case 6: DIV = DSDT; break;
-        case 7: DIV = DVDT * DUDP - DUDT * DVDP; break;
-        case 8: DIV = DVDT * DHDP - DHDT * DVDP; break;
-        case 9: DIV = DVDT * DSDP - DSDT * DVDP; break;
+        case modei::TV: DIV = DVDP; break;
+        case modei::TS: DIV = DSDP; break;
+        case modei::PV: DIV = DVDT; break;
+        case modei::PH: DIV = DHDT; break;
+        case modei::PS: DIV = DSDT; break;
+        case modei::VU: DIV = DVDT * DUDP - DUDT * DVDP; break;
+        case modei::VH: DIV = DVDT * DHDP - DHDT * DVDP; break;
+        case modei::VS: DIV = DVDT * DSDP - DSDT * DVDP; break;
         default:
             if (S.MONLEV >= 1) {
                 WRITE(S.MONOUT, "(/' Program error in SPROP for MODEI =' ,I3)", FLIST().i(S.MODEI));
                 WRITE(S.MONOUT, "(//' End of run monitor output'//)");
             }
-            S.IERR = 1;
+            S.IERR = ierr::SINGULAR;
             return;
         }
         if (DIV == 0.0) {
-            S.IERR = 1;
+            S.IERR = ierr::SINGULAR;
             return;
         }
         switch (S.MODEI) {
-        case 2: DP = (S.V - VC) / DVDP; DT = 0.0; break;
-        case 3: DP = (S.S - SC) / DSDP; DT = 0.0; break;
-        case 4: DT = (S.V - VC) / DVDT; DP = 0.0; break;
-        case 5: DT = (S.H - HC) / DHDT; DP = 0.0; break;
-        case 6: DT = (S.S - SC) / DSDT; DP = 0.0; break;
+        case modei::TV: DP = (S.V - VC) / DVDP; DT = 0.0; break;
+        case modei::TS: DP = (S.S - SC) / DSDP; DT = 0.0; break;
+        case modei::PV: DT = (S.V - VC) / DVDT; DP = 0.0; break;
+        case modei::PH: DT = (S.H - HC) / DHDT; DP = 0.0; break;
+        case modei::PS: DT = (S.S - SC) / DSDT; DP = 0.0; break;
         default: {
             // Y is U, H or S; the determinant is DIV.
-            const double Y = S.MODEI == 7 ? S.U : S.MODEI == 8 ? S.H : S.S;
-            const double YC = S.MODEI == 7 ? UC : S.MODEI == 8 ? HC : SC;
-            const double DYDT = S.MODEI == 7 ? DUDT : S.MODEI == 8 ? DHDT : DSDT;
-            const double DYDP = S.MODEI == 7 ? DUDP : S.MODEI == 8 ? DHDP : DSDP;
+            const double Y = S.MODEI == modei::VU ? S.U : S.MODEI == modei::VH ? S.H : S.S;
+            const double YC = S.MODEI == modei::VU ? UC : S.MODEI == modei::VH ? HC : SC;
+            const double DYDT = S.MODEI == modei::VU ? DUDT : S.MODEI == modei::VH ? DHDT : DSDT;
+            const double DYDP = S.MODEI == modei::VU ? DUDP : S.MODEI == modei::VH ? DHDP : DSDP;
             DT = ((S.V - VC) * DYDP - (Y - YC) * DVDP) / DIV;
             DP = ((Y - YC) * DVDT - (S.V - VC) * DYDT) / DIV;
             break;
         }
         }
         if (!std::isfinite(DT) || !std::isfinite(DP)) {
-            S.IERR = 1;
+            S.IERR = ierr::SINGULAR;
             return;
         }
         // Step limits: both changes scaled by one factor, formed first.
@@ -211,7 +212,7 @@ void SPROP(STATE& S, int MODE1)
     S.H = HC;
     S.S = SC;
     if (S.MONLEV >= 1) WRITE(S.MONOUT, "(//' End of run monitor output'//)");
-    S.IERR = 0;
+    S.IERR = ierr::OK;
 }
 
 }  // namespace engine

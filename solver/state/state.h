@@ -9,6 +9,7 @@
 #include "common/channel.h"
 #include "common/text.h"
 #include "solver/state/filetab.h"
+#include "solver/state/codes.h"
 #include "solver/state/limits.h"
 #include "solver/state/memory.h"
 
