@@ -37,10 +37,10 @@ constexpr int RHS = MAXM + 1;  // column of AMAT that holds the right-hand side
 
 
 // What a step leaves the pass loop to do next.
-enum class NEXT { PASS, DISPATCH, FINAL, EXIT };
+enum class Next { pass, dispatch, converged, exit };
 
 // Species groups of six for the monitor: names on one line, values on the next.
-void NAMEROW(STATE& S, int J1, int J2)
+void name_row(STATE& S, int J1, int J2)
 {
     FLIST L;
     for (int J = J1; J <= J2; ++J) L.a(S.SNAME(J));
@@ -49,7 +49,7 @@ void NAMEROW(STATE& S, int J1, int J2)
 
 // Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
 // function, the population errors and the sums the steps are built from.
-void EVALUATE(STATE& S)
+void evaluate(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 2. Mol fractions from the element potentials, phase by phase; absent phases
@@ -122,7 +122,7 @@ void EVALUATE(STATE& S)
 }
 
 // Pass evaluation, step 4: the monitor of the pass.
-void PASSMON(STATE& S)
+void pass_monitor(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     if (S.MONLEV >= 2) {
@@ -140,7 +140,7 @@ void PASSMON(STATE& S)
               FLIST().r(Q.CERR));
         for (int J1 = 1; J1 <= S.NS; J1 += 6) {
             const int J2 = J1 + 5 < S.NS ? J1 + 5 : S.NS;
-            NAMEROW(S, J1, J2);
+            name_row(S, J1, J2);
             WRITE(S.MONOUT, "('    X:',6E12.5)", FLIST().rs(&S.X(J1), J2 - J1 + 1));
         }
     }
@@ -161,7 +161,7 @@ void PASSMON(STATE& S)
 
 // The rules of KMODE = 2 (also applied at once after a switch from 3).
 // Returns true for a new pass.
-bool CONTROL2(STATE& S)
+bool control_newton(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1. W went up after a Newton step: undo it and descend instead.
@@ -188,8 +188,8 @@ bool CONTROL2(STATE& S)
 
 // Step-kind control: go on to the step, make a new pass (without updating WLAST),
 // or give up (IERR set).
-enum class CTRL { STEP, PASS, EXIT };
-CTRL CONTROL(STATE& S)
+enum class Verdict { step, pass, exit };
+Verdict control(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     if (Q.KMODE == 1) {
@@ -197,7 +197,7 @@ CTRL CONTROL(STATE& S)
         if (Q.NMODE > 1 && Q.W > Q.WLAST) {
             if (Q.NHALF > 10) {
                 S.IERR = ierr::NOCONV;
-                return CTRL::EXIT;
+                return Verdict::exit;
             }
             for (int K = 1; K <= S.NB; ++K) {
                 Q.DLAM(K) = 0.5 * Q.DLAM(K);
@@ -206,7 +206,7 @@ CTRL CONTROL(STATE& S)
             Q.NHALF += 1;
             Q.NMIN = 2;
             if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W overshoot; halving LAMDA changes.')");
-            return CTRL::PASS;
+            return Verdict::pass;
         }
         // 2. Populations nearly met: a Newton kind of step.
         Q.NHALF = 0;
@@ -215,37 +215,37 @@ CTRL CONTROL(STATE& S)
             Q.NMODE = 1;
             Q.NMIN = 0;
         }
-        return CTRL::STEP;
+        return Verdict::step;
     }
-    if (Q.KMODE == 2) return CONTROL2(S) ? CTRL::PASS : CTRL::STEP;
+    if (Q.KMODE == 2) return control_newton(S) ? Verdict::pass : Verdict::step;
     // KMODE = 3: large errors that are not tiny go to the element potentials alone.
     if ((Q.ZERR > 0.3 || Q.RERR > 0.4) && Q.RERR >= 1.0E-8) {
         Q.KMODE = 2;
         Q.NMODE = 0;
         Q.NPHSTP = 0;
         Q.NMIN = 2;
-        return CONTROL2(S) ? CTRL::PASS : CTRL::STEP;
+        return control_newton(S) ? Verdict::pass : Verdict::step;
     }
-    return CTRL::STEP;
+    return Verdict::step;
 }
 
 // Solve the system of order NN in AMAT, guarded by AVSING; solution in column RHS.
-void SOLVE(STATE& S, int NN)
+void solve(STATE& S, int NN)
 {
     AVSING(S, NN);
     LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, RHS), NN, S.IERR);
 }
 
 // Steepest descent in W (KMODE = 1).
-NEXT DESCENT(STATE& S);
+Next descent_step(STATE& S);
 // Newton-Raphson for the element potentials (KMODE = 2).
-NEXT NEWTON(STATE& S);
+Next newton_step(STATE& S);
 // Steepest ascent in W* on the phase mols.
-NEXT PHSTEP(STATE& S);
+Next phase_step(STATE& S);
 // Full Newton-Raphson for element potentials and phase mols (KMODE = 3).
-NEXT FULLNR(STATE& S);
+Next full_newton_step(STATE& S);
 
-NEXT DESCENT(STATE& S)
+Next descent_step(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1. Valley test: has the slope along the last direction changed its sign?
@@ -258,13 +258,13 @@ NEXT DESCENT(STATE& S)
             for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAM(K) * T;
             if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W valley interpolation')");
             Q.NMODE = 0;
-            return NEXT::PASS;
+            return Next::pass;
         }
     }
     // 2. No gradient: the populations are met; move the phase mols.
     double G2 = 0.0;
     for (int K = 1; K <= S.NB; ++K) G2 += Q.PERR(K) * Q.PERR(K);
-    if (G2 == 0.0) return PHSTEP(S);
+    if (G2 == 0.0) return phase_step(S);
     // 3. Slope along the unit direction -PERR/|PERR|.
     Q.DWDS = -std::sqrt(G2);
     const double RR = 1.0 / Q.DWDS;
@@ -283,7 +283,7 @@ NEXT DESCENT(STATE& S)
     if (Q.QHSOB2 <= 0.0) {
         if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' QHSOB2 = 0')");
         S.IERR = ierr::SINGULAR;
-        return NEXT::EXIT;
+        return Next::exit;
     }
     // 6. A Newton step along the direction, damped by the factor of the last step.
     Q.DS = -Q.FDW * Q.DWDS / Q.QHSOB2;
@@ -306,10 +306,10 @@ NEXT DESCENT(STATE& S)
               FLIST().r(Q.DWDS).r(Q.DS).r(Q.QHSOB2).r(Q.FDW));
         WRITE(S.MONOUT, "(' F:     ',6(1PE12.4))", FLIST().rs(&Q.FDIR(1), S.NB));
     }
-    return NEXT::PASS;
+    return Next::pass;
 }
 
-NEXT NEWTON(STATE& S)
+Next newton_step(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1. The conditioned population equations HC + QC delta = 0.
@@ -318,7 +318,7 @@ NEXT NEWTON(STATE& S)
         S.AMAT(K, RHS) = -Q.HC(K);
     }
     // 2. Solve.
-    SOLVE(S, S.NB);
+    solve(S, S.NB);
     // 3. Singular: descend instead, in this pass.
     if (S.IERR != ierr::OK) {
         if (S.MONLEV >= 2)
@@ -327,7 +327,7 @@ NEXT NEWTON(STATE& S)
         Q.KMODE = 1;
         Q.NMIN = 2;
         Q.NMODE = 0;
-        return NEXT::DISPATCH;
+        return Next::dispatch;
     }
     // 4. A change above 2.0 is beyond the reach of the linearisation: descend.
     for (int K = 1; K <= S.NB; ++K) {
@@ -340,7 +340,7 @@ NEXT NEWTON(STATE& S)
                       "(' Attempted Newton-Raphson for', ' element potentials; changes too large.')");
             if (S.MONLEV >= 3)
                 WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), S.NB));
-            return NEXT::DISPATCH;
+            return Next::dispatch;
         }
     }
     // 5. Apply.
@@ -349,19 +349,19 @@ NEXT NEWTON(STATE& S)
         S.LAMDA(K) += S.AMAT(K, RHS);
     }
     if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Element potentials adjusted by Newton-Raphson')");
-    return NEXT::PASS;
+    return Next::pass;
 }
 
 // Is phase M (after the step) not yet converged?  Its change must be within a tolerance
 // that grows for phases small against the largest one.
-bool NOTCNV(const STATE& S, int M)
+bool not_converged(const STATE& S, int M)
 {
     const EQVARS& Q = S.KEEP.EQ;
     return std::fabs(Q.DPM(M))
            > (10.0 * std::log(Q.PMMAX / S.PMOLS(M)) + 1.0) * 1.0E-8 * S.PMOLS(M);
 }
 
-NEXT PHSTEP(STATE& S)
+Next phase_step(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1.
@@ -382,7 +382,7 @@ NEXT PHSTEP(STATE& S)
             if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W* ridge interpolation')");
             Q.NPHSTP = 0;
             Q.NMODE = 0;
-            return NEXT::PASS;
+            return Next::pass;
         }
     }
     // 3. E(.,m): the change of the element potentials per mol of phase m that keeps
@@ -392,12 +392,12 @@ NEXT PHSTEP(STATE& S)
             for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
             S.AMAT(K, RHS) = -Q.DCPH(K, M);
         }
-        SOLVE(S, S.NB);
+        solve(S, S.NB);
         if (S.IERR != ierr::OK) {
             for (int K = 1; K <= S.NB; ++K) S.AMAT(K, RHS) = 0.0;
             if (S.MONLEV >= 3)
                 WRITE(S.MONOUT, "(' matrix for E is singular for phase',I3)", FLIST().i(M));
-            return NEXT::EXIT;
+            return Next::exit;
         }
         for (int K = 1; K <= S.NB; ++K) Q.E(K, M) = S.AMAT(K, RHS);
         if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' E:  ',6(1PE12.4))", FLIST().rs(&Q.E(1, M), S.NB));
@@ -425,9 +425,9 @@ NEXT PHSTEP(STATE& S)
     Q.DYDS = std::sqrt(S2);
     if (Q.DYDS == 0.0) {
         if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' dW*/dS = 0')");
-        if (Q.CERR < 1.0E-8) return NEXT::FINAL;
+        if (Q.CERR < 1.0E-8) return Next::converged;
         S.IERR = ierr::SINGULAR;
-        return NEXT::EXIT;
+        return Next::exit;
     }
     // A slope beyond the number range (a mol fraction sum Z grown to HUGE, as for a
     // condensed species without atoms, whose mols no population bounds) gives no
@@ -435,7 +435,7 @@ NEXT PHSTEP(STATE& S)
     // iteration has broken down.
     if (!std::isfinite(Q.DYDS)) {
         S.IERR = ierr::SINGULAR;
-        return NEXT::EXIT;
+        return Next::exit;
     }
     // 7. Unit direction; components that reversed their sign damp the step.
     double F = 1.0;
@@ -489,7 +489,7 @@ NEXT PHSTEP(STATE& S)
     }
     if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' DSP =',E14.5)", FLIST().r(Q.DSP));
     // 12.
-    if (Q.DSP == 0.0) return NEXT::FINAL;
+    if (Q.DSP == 0.0) return Next::converged;
     // 13. The step; note phases that appear or vanish.
     Q.NOCONV = 0;
     Q.NEWBAS = 0;
@@ -510,7 +510,7 @@ NEXT PHSTEP(STATE& S)
             }
             if (S.PMOLS(M) == 0.0)
                 Q.NOCONV = 1;
-            else if (NOTCNV(S, M))
+            else if (not_converged(S, M))
                 Q.NOCONV = 1;
         } else {
             Q.DPM(M) = 0.0;
@@ -553,13 +553,13 @@ NEXT PHSTEP(STATE& S)
     }
     // 17. Converged when this pass's errors were tiny and nothing moved.
     if (Q.CERR < 1.0E-8 && Q.ZERR < 1.0E-10 && Q.DLX < 1.0E-8 && Q.NOCONV == 0)
-        return NEXT::FINAL;
+        return Next::converged;
     Q.NMODE = 0;
     Q.NMIN = 0;
-    return NEXT::PASS;
+    return Next::pass;
 }
 
-NEXT FULLNR(STATE& S)
+Next full_newton_step(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1. Populations met already: only the phase mols are left to move.
@@ -567,7 +567,7 @@ NEXT FULLNR(STATE& S)
         Q.KMODE = 2;
         Q.NMIN = 0;
         Q.NPHSTP = 0;
-        return PHSTEP(S);
+        return phase_step(S);
     }
     // 2. The phases that take part: present, or wanting to appear.
     Q.NPA = 0;
@@ -597,13 +597,13 @@ NEXT FULLNR(STATE& S)
         S.AMAT(S.NB + P, RHS) = 1.0 - Q.Z(M);
     }
     // 4. Solve; if singular, Newton for the element potentials alone.
-    SOLVE(S, Q.NTOT);
+    solve(S, Q.NTOT);
     if (S.IERR != ierr::OK) {
         if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Singular matrix in full Newton-Raphson')");
         Q.KMODE = 2;
         Q.NMIN = 2;
         Q.NMODE = 0;
-        return NEXT::DISPATCH;
+        return Next::dispatch;
     }
     // 5. Acceptance: element potentials within 2.0; no absent phase made negative;
     //    growth within 0.3 of the largest phase, loss within 30 % of the phase.
@@ -630,7 +630,7 @@ NEXT FULLNR(STATE& S)
         if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Attempted full Newton-Raphson; changes excessive')");
         if (S.MONLEV >= 3)
             WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), Q.NTOT));
-        return NEXT::DISPATCH;
+        return Next::dispatch;
     }
     // 7. Apply.
     for (int K = 1; K <= S.NB; ++K) {
@@ -647,7 +647,7 @@ NEXT FULLNR(STATE& S)
             S.PMOLS(M) += Q.DPM(M);
             if (S.PMOLS(M) == 0.0)
                 Q.NOCONV = 1;
-            else if (NOTCNV(S, M))
+            else if (not_converged(S, M))
                 Q.NOCONV = 1;
         } else {
             Q.DPM(M) = 0.0;
@@ -658,25 +658,25 @@ NEXT FULLNR(STATE& S)
         WRITE(S.MONOUT, "(' Element potentials and phase mols adjusted by', ' Newton-Raphson')");
     // 9.
     if (Q.CERR < 1.0E-8 && Q.ZERR < 1.0E-10 && Q.DLX < 1.0E-8 && Q.NOCONV == 0)
-        return NEXT::FINAL;
+        return Next::converged;
     Q.NPHSTP = 0;
-    return NEXT::PASS;
+    return Next::pass;
 }
 
 // Dispatch: a phase-mol step when the populations are nearly met, otherwise the
 // step of the current kind.
-NEXT DISPATCH(STATE& S)
+Next dispatch(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
-    if (Q.KMODE != 3 && Q.RERR < Q.TOLR) return PHSTEP(S);
-    if (Q.KMODE == 1) return DESCENT(S);
-    if (Q.KMODE == 2) return NEWTON(S);
-    return FULLNR(S);
+    if (Q.KMODE != 3 && Q.RERR < Q.TOLR) return phase_step(S);
+    if (Q.KMODE == 1) return descent_step(S);
+    if (Q.KMODE == 2) return newton_step(S);
+    return full_newton_step(S);
 }
 
 // Final distribution: species mols of the phases that take part; nothing in the
 // others.
-void FINAL(STATE& S)
+void final_distribution(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     for (int M = 1; M <= S.NP; ++M) {
@@ -694,7 +694,7 @@ void FINAL(STATE& S)
         WRITE(S.MONOUT, "(/' Final distribution:')");
         for (int J1 = 1; J1 <= S.NS; J1 += 6) {
             const int J2 = J1 + 5 < S.NS ? J1 + 5 : S.NS;
-            NAMEROW(S, J1, J2);
+            name_row(S, J1, J2);
             WRITE(S.MONOUT, "('   mols:',6(1PE12.5))", FLIST().rs(&S.MOLS(J1), J2 - J1 + 1));
         }
     }
@@ -731,26 +731,26 @@ void EQUIL(STATE& S)
         S.NPASS += 1;
         Q.NMODE += 1;
         // 2, 3. Evaluation; 4. monitor.
-        EVALUATE(S);
-        PASSMON(S);
+        evaluate(S);
+        pass_monitor(S);
         // 5. Convergence.
         if (Q.ZERR < SMALL && Q.CERR < SMALL) {
-            FINAL(S);
+            final_distribution(S);
             return;
         }
         // 6. Switch tolerance of the phase-mol step.
         Q.TOLR = 0.01 * Q.ZERR + 1.0E-8;
         if (Q.TOLR > 0.001) Q.TOLR = 0.001;
         // 7. Step-kind control, then the step.
-        const CTRL CT = CONTROL(S);
-        if (CT == CTRL::PASS) continue;
-        if (CT == CTRL::EXIT) return;  // W still rising after the halvings
+        const Verdict CT = control(S);
+        if (CT == Verdict::pass) continue;
+        if (CT == Verdict::exit) return;  // W still rising after the halvings
         Q.WLAST = Q.W;
-        NEXT NX = NEXT::DISPATCH;
-        while (NX == NEXT::DISPATCH) NX = DISPATCH(S);
-        if (NX == NEXT::EXIT) return;
-        if (NX == NEXT::FINAL) {
-            FINAL(S);
+        Next NX = Next::dispatch;
+        while (NX == Next::dispatch) NX = dispatch(S);
+        if (NX == Next::exit) return;
+        if (NX == Next::converged) {
+            final_distribution(S);
             return;
         }
     }

@@ -34,7 +34,7 @@ namespace {
 
 // One evaluation at (T, P).  A state that is not a finite number never reaches
 // the property routines: the iteration has broken down.
-void EVAL(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
+void eval(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
           double& SS, double& WM)
 {
     if (!std::isfinite(T) || !std::isfinite(P)) {
@@ -72,7 +72,7 @@ void SPROP(STATE& S, int MODE1)
 
     for (;;) {
         // 3. Evaluation at the iterate.
-        EVAL(S, MODEC, TI, PI, VC, UC, HC, SC, S.WM);
+        eval(S, MODEC, TI, PI, VC, UC, HC, SC, S.WM);
         if (S.IERR != ierr::OK) return;
         S.NEQIT += S.NPASS;
 
@@ -111,7 +111,7 @@ void SPROP(STATE& S, int MODE1)
         double V1 = 0.0, U1 = 0.0, H1 = 0.0, S1 = 0.0, WM1 = 0.0;
         // 8. T-derivatives, after a T change of more than 5 K (always at first).
         if (S.MODEI >= modei::PV && S.MODEI <= modei::VS && std::fabs(DT) > 5.0) {
-            EVAL(S, emode::ITERATE, TI + DELT, PI, V1, U1, H1, S1, WM1);
+            eval(S, emode::ITERATE, TI + DELT, PI, V1, U1, H1, S1, WM1);
             if (S.IERR != ierr::OK) return;
             S.NEQIT += S.NPASS;
             DVDT = (V1 - VC) / DELT;
@@ -128,7 +128,7 @@ void SPROP(STATE& S, int MODE1)
                            (S.MODEI >= modei::VU && S.MODEI <= modei::VS);
         if (PVARY && std::fabs(DP) > (double)0.01f * PI) {
             const double DELP = (double)0.02f * PI;
-            EVAL(S, emode::ITERATE, TI, PI + DELP, V1, U1, H1, S1, WM1);
+            eval(S, emode::ITERATE, TI, PI + DELP, V1, U1, H1, S1, WM1);
             if (S.IERR != ierr::OK) return;
             S.NEQIT += S.NPASS;
             DVDP = (V1 - VC) / DELP;
