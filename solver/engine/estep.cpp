@@ -16,6 +16,130 @@
 
 namespace engine {
 
+namespace {
+
+using common::FLIST;
+using common::WRITE;
+
+// The equation of a basis position, steps 2.3-2.4.
+enum class Row { normal, zero, rare };
+
+// Which equation for the base species J of position K: the normal one by its mol
+// fraction, the balance against a partner for a zero conditioned population, or
+// none (too rare to carry a conditioned population).  On a restart a species with
+// mols is taken first by its mol fraction, even at a zero conditioned population.
+Row which_equation(const STATE& S, int K, int J, int IREST)
+{
+    const double RH = 1.0 / HUGE;
+    for (int F = IREST;;) {  // F: working copy of the restart flag
+        if (F != 1 && S.PC(K) == 0.0) return Row::zero;  // zero population?
+        if (S.X(J) >= RH) return Row::normal;             // mol fraction usable?
+        if (F != 1) return Row::rare;
+        F = 0;
+    }
+}
+
+// Step 2.5, the normal equation: sum_m N(IB(m), j) LAMDA(m) = ln X(j) + G(j).
+void normal_equation(const STATE& S, int K, int J, arr2<double, MAXA, MAXA>& QE,
+                     arr1<double, MAXA>& VE)
+{
+    VE(K) = std::log(S.X(J)) + S.G(J);
+    for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
+}
+
+// What the zero-population equation of step 2.6 did.
+enum class Zero { written, reordered, replaced, excluded };
+
+// Step 2.6 with 2.7, a zero conditioned population: the base species J cannot carry
+// mols of its own; its row balances it against the partner JBZ.  The partner is
+// sought first on a restart (NEEDFJ), never a stale one.  Returns reordered when a
+// later base species took position K (go back to step 2.1), replaced when the
+// partner became the base species J (go back to step 2.3), excluded when no partner
+// exists (IFLAG 4, nothing solved).
+Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
+                     arr2<double, MAXA, MAXA>& QE, arr1<double, MAXA>& VE)
+{
+    int& JBZ = S.KEEP.JBZ;
+    double& BZ = S.KEEP.BZ;
+    if (NEEDFJ) {
+        FJBZ(S, K, JBZ, BZ, S.KEEP.JBS);
+        NEEDFJ = false;
+    }
+    if (JBZ == 0) {  // no partner: the populations force the species to zero
+        S.KB(J) = kb::EXCLUDED;
+        IFLAG = 4;
+        S.IERR = ierr::OK;
+        return Zero::excluded;
+    }
+    const int MJ = S.MPH(J);
+    const int MZ = S.MPH(JBZ);
+    if (MJ == MZ) {
+        // Same phase: ln X(j) - ln X(JBZ) = ln(-BZ).
+        VE(K) = S.G(J) - S.G(JBZ) + std::log(-BZ);
+        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
+        S.KB(JBZ) = kb::PARTNER;
+        if (S.PMOLS(MJ) == 0.0) IFLAG = 2;
+        return Zero::written;
+    }
+    if (S.PMOLS(MJ) == 0.0) {
+        // The base species' phase is empty: a later base species of the same phase
+        // with lower g/RT takes this position; failing that the base species is the
+        // whole of its phase (X = 1).
+        for (int KP = K + 1; KP <= S.NB; ++KP) {
+            const int JP = S.JB(KP);
+            if (S.MPH(JP) == MJ && S.G(JP) < S.G(J)) {
+                if (S.MONLEV >= 3)
+                    WRITE(S.MONOUT, "(' Reordering ',I2, ' and',I3)", FLIST().i(J).i(JP));
+                S.JB(KP) = J;
+                S.JB(K) = JP;
+                const int KT = S.KB(J);
+                S.KB(J) = S.KB(JP);
+                S.KB(JP) = KT;
+                CONDIT(S);  // result not examined
+                return Zero::reordered;
+            }
+        }
+        VE(K) = S.G(J);
+        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
+    } else if (S.PMOLS(MZ) == 0.0) {
+        // The partner's phase is empty: the partner becomes the base species.
+        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(/' Replacing',I2,' by',I3)", FLIST().i(J).i(JBZ));
+        S.JB(K) = JBZ;
+        S.KB(JBZ) = kb::BASE;
+        S.KB(J) = kb::ORDINARY;
+        JBZ = J;
+        J = S.JB(K);
+        CONDIT(S);  // result not examined
+        return Zero::replaced;
+    } else {
+        // Both phases hold mols: X(j) PMOLS(MJ) = -BZ X(JBZ) PMOLS(MZ).
+        const double R = BZ * S.PMOLS(MZ) / S.PMOLS(MJ);
+        VE(K) = S.G(J) - S.G(JBZ) + std::log(-R);
+        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
+    }
+    // 2.7 A partner without mols asks for a redistribution.
+    if (S.MOLS(JBZ) == 0.0) {
+        IFLAG = 2;
+        S.KB(JBZ) = kb::PARTNER;
+    }
+    return Zero::written;
+}
+
+// Step 2.8, the monitor of the equation of position K.
+void monitor_row(STATE& S, int K, int J, int IFLAG, const arr2<double, MAXA, MAXA>& QE,
+                 const arr1<double, MAXA>& VE)
+{
+    if (S.MONLEV < 3) return;
+    WRITE(S.MONOUT, "(' K,IB(K),J,KB(J),IFLAG=',5I4)",
+          FLIST().i(K).i(S.IB(K)).i(J).i(S.KB(J)).i(IFLAG));
+    FLIST L;
+    for (int M = 1; M <= S.NB; ++M) L.r(QE(K, M));
+    L.r(VE(K));
+    WRITE(S.MONOUT, "('   Q,V:  ',6(1PE12.4))", L);
+}
+
+}  // namespace
+
 // IREST  0 fresh estimate; 1 restart from a converged solution
 // NFIX   basis positions 1..NFIX are not offered for a fresh-base exchange
 // IFLAG  0 solved; 1 solved, some LAMDA moved by more than 0.1; 2 solved, a
@@ -32,17 +156,12 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     arr1<double, MAXA> VE{};        // their right-hand sides, then the potentials
 
     // 1. Entry.
-    const double RH = 1.0 / HUGE;
-    if (S.MONLEV >= 3)
-        common::WRITE(S.MONOUT, "(/' ESTEP: M=',20I3)", common::FLIST().is(&S.MPH(1), S.NS));
+    if (S.MONLEV >= 3) WRITE(S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
     IFLAG = 0;
 
     // 2. One equation per basis position.
     for (int K = 1; K <= S.NB; ++K) {
         int J = 0;
-        int F = 0;
-        int MJ = 0;
-        int MZ = 0;
         bool NEEDFJ = false;  // restart mode: FJBZ still to be called for K
     STEP21:
         // 2.1 The base species of the position.
@@ -61,104 +180,24 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             NEEDFJ = true;
         }
     STEP23:
-        // 2.3 Working copy of the restart flag.
-        F = IREST;
-        // 2.4 Which equation.  On a restart a species with mols is taken first by
-        //     its mol fraction, even at a zero conditioned population.
-        for (;;) {
-            if (F != 1 && S.PC(K) == 0.0) goto STEP26;  // zero population?
-            if (S.X(J) >= RH) goto STEP25;              // mol fraction usable?
-            if (F == 1) { F = 0; continue; }
-            S.IERR = ierr::RARE;  // too rare to carry a conditioned population
+        // 2.3-2.4 Which equation.
+        switch (which_equation(S, K, J, IREST)) {
+        case Row::rare:
+            S.IERR = ierr::RARE;
             return;
-        }
-    STEP25:
-        // 2.5 Normal equation: sum_m N(IB(m), j) LAMDA(m) = ln X(j) + G(j).
-        VE(K) = std::log(S.X(J)) + S.G(J);
-        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
-        goto STEP28;
-    STEP26:
-        // 2.6 Zero conditioned population: the base species cannot carry mols of
-        //     its own; its row balances it against the partner JBZ.
-        if (NEEDFJ) {  // restart mode: partner for this position, never a stale one
-            FJBZ(S, K, JBZ, BZ, JBS);
-            NEEDFJ = false;
-        }
-        if (JBZ == 0) {  // no partner: the populations force the species to zero
-            S.KB(J) = kb::EXCLUDED;
-            IFLAG = 4;
-            S.IERR = ierr::OK;
-            return;
-        }
-        MJ = S.MPH(J);
-        MZ = S.MPH(JBZ);
-        if (MJ == MZ) {
-            // Same phase: ln X(j) - ln X(JBZ) = ln(-BZ).
-            VE(K) = S.G(J) - S.G(JBZ) + std::log(-BZ);
-            for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
-            S.KB(JBZ) = kb::PARTNER;
-            if (S.PMOLS(MJ) == 0.0) IFLAG = 2;
-            goto STEP28;
-        }
-        if (S.PMOLS(MJ) == 0.0) {
-            // The base species' phase is empty: a later base species of the same
-            // phase with lower g/RT takes this position; failing that the base
-            // species is the whole of its phase (X = 1).
-            if (K < S.NB) {
-                for (int KP = K + 1; KP <= S.NB; ++KP) {
-                    const int JP = S.JB(KP);
-                    if (S.MPH(JP) == MJ && S.G(JP) < S.G(J)) {
-                        if (S.MONLEV >= 3)
-                            common::WRITE(S.MONOUT, "(' Reordering ',I2, ' and',I3)",
-                                          common::FLIST().i(J).i(JP));
-                        S.JB(KP) = J;
-                        S.JB(K) = JP;
-                        const int KT = S.KB(J);
-                        S.KB(J) = S.KB(JP);
-                        S.KB(JP) = KT;
-                        CONDIT(S);  // result not examined
-                        goto STEP21;
-                    }
-                }
+        case Row::normal:
+            normal_equation(S, K, J, QE, VE);  // 2.5
+            break;
+        case Row::zero:
+            switch (zero_population(S, K, J, NEEDFJ, IFLAG, QE, VE)) {  // 2.6-2.7
+            case Zero::excluded: return;
+            case Zero::reordered: goto STEP21;  // back to 2.1 with the new base species
+            case Zero::replaced: goto STEP23;   // back to 2.3 with the partner as base
+            case Zero::written: break;
             }
-            VE(K) = S.G(J);
-            for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
-            goto STEP27;
+            break;
         }
-        if (S.PMOLS(MZ) == 0.0) {
-            // The partner's phase is empty: the partner becomes the base species.
-            if (S.MONLEV >= 3)
-                common::WRITE(S.MONOUT, "(/' Replacing',I2,' by',I3)", common::FLIST().i(J).i(JBZ));
-            S.JB(K) = JBZ;
-            S.KB(JBZ) = kb::BASE;
-            S.KB(J) = kb::ORDINARY;
-            JBZ = J;
-            J = S.JB(K);
-            CONDIT(S);  // result not examined
-            goto STEP23;
-        }
-        {
-            // Both phases hold mols: X(j) PMOLS(MJ) = -BZ X(JBZ) PMOLS(MZ).
-            const double R = BZ * S.PMOLS(MZ) / S.PMOLS(MJ);
-            VE(K) = S.G(J) - S.G(JBZ) + std::log(-R);
-            for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
-        }
-    STEP27:
-        // 2.7 A partner without mols asks for a redistribution.
-        if (S.MOLS(JBZ) == 0.0) {
-            IFLAG = 2;
-            S.KB(JBZ) = kb::PARTNER;
-        }
-    STEP28:
-        // 2.8 Monitor.
-        if (S.MONLEV >= 3) {
-            common::WRITE(S.MONOUT, "(' K,IB(K),J,KB(J),IFLAG=',5I4)",
-                          common::FLIST().i(K).i(S.IB(K)).i(J).i(S.KB(J)).i(IFLAG));
-            common::FLIST L;
-            for (int M = 1; M <= S.NB; ++M) L.r(QE(K, M));
-            L.r(VE(K));
-            common::WRITE(S.MONOUT, "('   Q,V:  ',6(1PE12.4))", L);
-        }
+        monitor_row(S, K, J, IFLAG, QE, VE);  // 2.8
     }
     // 3. Solve for the element potentials.
     LSOLVE(MAXA, QE.data(), &VE(1), S.NB, S.IERR);
@@ -170,8 +209,8 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     }
     // 5. Monitor.
     if (S.MONLEV >= 3) {
-        common::WRITE(S.MONOUT, "(' LAMDA: ',6(1PE12.4))", common::FLIST().rs(&S.LAMDA(1), S.NB));
-        common::WRITE(S.MONOUT, "(/' ESTEP exit with IFLAG =',I2)", common::FLIST().i(IFLAG));
+        WRITE(S.MONOUT, "(' LAMDA: ',6(1PE12.4))", FLIST().rs(&S.LAMDA(1), S.NB));
+        WRITE(S.MONOUT, "(/' ESTEP exit with IFLAG =',I2)", FLIST().i(IFLAG));
     }
     // 6. Done.
     S.IERR = ierr::OK;
