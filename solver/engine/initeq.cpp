@@ -46,126 +46,185 @@ void ESTDIS(STATE& S)
     }
 }
 
+namespace {
+
+using common::FLIST;
+using common::WRITE;
+
+// Steps 3-8: the basis and first distribution by the plain g/RT values (SIMP1), the
+// simplex multipliers as the first element potentials, and the conditioning.
+void first_basis(STATE& S, arr1<double, MAXP>& PMOLD)
+{
+    // 3.
+    SIMP1(S, S.IB, S.JB, S.KB, S.NB, 0);
+    if (S.IERR != ierr::OK) return;
+    // 4. Monitor.
+    if (S.MONLEV >= 2) {
+        WRITE(S.MONOUT, "(/' Independent atom    population')");
+        for (int K = 1; K <= S.NB; ++K)
+            WRITE(S.MONOUT, "(14X,A2,4X,1PE12.5)", FLIST().a(S.ANAME(S.IB(K))).r(S.A(S.IB(K))));
+    }
+    // 5.-6.
+    for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = S.SLAMDA(K);
+    for (int M = 1; M <= S.NP; ++M) PMOLD(M) = 0.0;
+    // 7.-8.
+    CONDIT(S);
+}
+
+// What the element potentials of an estimated distribution ask for next.
+enum class Next { exclude, fresh, check, done };
+
+// Steps 11 and 14-16: ESTEP on the distribution, repeated while the potentials move
+// (at most NB times, step 15).  Its IFLAG says what follows: an exclusion (4), a
+// fresh base (3), a redistribution check (2, or settled after repeats), or nothing
+// (settled at once).
+Next potentials(STATE& S, int NFRESH)
+{
+    int NLAM = 0;  // repeats of ESTEP because the potentials moved
+    for (;;) {
+        int IFLAG = 0;
+        ESTEP(S, 0, NFRESH, IFLAG);
+        if (S.IERR != ierr::OK) return Next::done;
+        if (IFLAG == 4) return Next::exclude;
+        if (IFLAG == 3) return Next::fresh;
+        if (IFLAG == 2) return Next::check;  // 14. a redistribution is needed
+        if (IFLAG == 1 && S.NB > NLAM) {
+            // 15. The potentials moved: repeat.
+            NLAM = NLAM + 1;
+            for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == kb::PARTNER) S.KB(J) = kb::ORDINARY;
+            continue;
+        }
+        // 16. Settled at once: done; after repeats, check the targets.
+        return NLAM == 0 ? Next::done : Next::check;
+    }
+}
+
+// Step 12: a base species the populations force to zero is excluded; the others
+// are freed for the basis to be chosen again.
+void exclude(STATE& S)
+{
+    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(/' Populations require exclusion of:')");
+    for (int J = 1; J <= S.NS; ++J) {
+        if (S.KB(J) == kb::EXCLUDED) {
+            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(5X,A)", FLIST().a(S.SNAME(J)));
+        } else {
+            S.KB(J) = kb::ORDINARY;
+        }
+    }
+}
+
+// Step 17, the redistribution check: targets from the current potentials.  True when
+// there are targets and they or the phase mols changed since the last check (a
+// repeat with the same targets and the same phase mols changes nothing).
+bool targets_changed(STATE& S, arr1<double, MAXS>& XOLD, arr1<double, MAXP>& PMOLD)
+{
+    int CHG = 0;
+    int ANY = 0;
+    for (int J = 1; J <= S.NS; ++J) {
+        if (S.KB(J) == kb::PARTNER) S.KB(J) = kb::TARGET;
+        if (S.KB(J) == kb::TARGET) {
+            ANY = 1;
+            double T = -S.G(J);
+            for (int K = 1; K <= S.NB; ++K) T = T + S.N(S.IB(K), J) * S.LAMDA(K);
+            S.X(J) = EXPG(T);
+            if (S.X(J) >= 1.0) S.X(J) = 1.0;
+            if (S.X(J) != XOLD(J)) CHG = 1;
+            XOLD(J) = S.X(J);
+        }
+    }
+    for (int M = 1; M <= S.NP; ++M) {
+        if (S.PMOLS(M) != PMOLD(M)) CHG = 1;
+        PMOLD(M) = S.PMOLS(M);
+    }
+    return ANY != 0 && CHG != 0;
+}
+
+// Step 18: redistribute towards the targets.
+void redistribute(STATE& S)
+{
+    if (S.MONLEV >= 2) {
+        WRITE(S.MONOUT, "(/' Redistribution:')");
+        for (int J = 1; J <= S.NS; ++J) {
+            if (S.KB(J) == kb::TARGET)
+                WRITE(S.MONOUT, "('   Target mol fraction =',E12.5, ' for ',A8)",
+                      FLIST().r(S.X(J)).a(S.SNAME(J)));
+        }
+    }
+    SIMP2(S);
+}
+
+// Step 19: after a redistribution the working codes go; without one, partners stay.
+void settle(STATE& S, int NRED)
+{
+    if (NRED != 0) {
+        for (int J = 1; J <= S.NS; ++J)
+            if (S.KB(J) == kb::TARGET || S.KB(J) == kb::PARTNER) S.KB(J) = kb::ORDINARY;
+    }
+    S.IERR = ierr::OK;
+}
+
+// Steps 9-19 on the basis of steps 3-8.  True when a base species was excluded and
+// the basis must be chosen again (step 12, back to step 3); false when done or
+// failed (IERR).
+bool refine(STATE& S, arr1<double, MAXS>& XOLD, arr1<double, MAXP>& PMOLD)
+{
+    int NRED = 0;  // redistributions since the last SIMP1
+    for (;;) {
+        // 9. No fresh-base exchanges yet.
+        int NFRESH = 0;
+        Next N = Next::done;
+        for (;;) {
+            // 10. The distribution, its potentials; 13. a better base species is
+            //     exchanged in, and again from step 10.
+            ESTDIS(S);
+            N = potentials(S, NFRESH);
+            if (S.IERR != ierr::OK) return false;
+            if (N != Next::fresh) break;
+            NFRESH = NFRESH + 1;
+            FRESHB(S);
+            if (S.IERR != ierr::OK) return false;
+        }
+        if (N == Next::exclude) {
+            exclude(S);
+            return true;
+        }
+        // 17. At most NB redistributions; 18. then from step 9 again.
+        if (N == Next::check && S.NB > NRED) {
+            NRED = NRED + 1;
+            if (targets_changed(S, XOLD, PMOLD)) {
+                redistribute(S);
+                if (S.IERR != ierr::OK) return false;
+                continue;
+            }
+        }
+        settle(S, NRED);
+        return false;
+    }
+}
+
+}  // namespace
+
 // IERR: 0 done; otherwise the code of the failing step (SIMP1 1 or 3; CONDIT 1;
 // ESTEP 4 or 1; FRESHB 1; SIMP2 1).
 void INITEQ(STATE& S)
 {
     arr1<double, MAXS> XOLD{};   // targets at the previous redistribution check
     arr1<double, MAXP> PMOLD{};  // phase mols at the previous redistribution check
-    int NRED = 0;                // redistributions since the last SIMP1
-    int NFRESH = 0;              // fresh-base exchanges since SIMP1 or a redistribution
-    int NLAM = 0;                // repeats of ESTEP because the potentials moved
-    int IFLAG = 0;               // result of the last ESTEP
 
     // 1. Entry.
-    if (S.MONLEV >= 2) common::WRITE(S.MONOUT, "(/' Initialization:')");
+    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(/' Initialization:')");
     // 2. No fractions, no targets, every species free to enter.
     for (int J = 1; J <= S.NS; ++J) {
         S.X(J) = 0.0;
         XOLD(J) = 0.0;
         S.KB(J) = kb::ORDINARY;
     }
-STEP3:
-    // 3. Basis and first distribution by the plain g/RT values.
-    SIMP1(S, S.IB, S.JB, S.KB, S.NB, 0);
-    if (S.IERR != ierr::OK) return;
-    // 4. Monitor.
-    if (S.MONLEV >= 2) {
-        common::WRITE(S.MONOUT, "(/' Independent atom    population')");
-        for (int K = 1; K <= S.NB; ++K)
-            common::WRITE(S.MONOUT, "(14X,A2,4X,1PE12.5)",
-                          common::FLIST().a(S.ANAME(S.IB(K))).r(S.A(S.IB(K))));
-    }
-    // 5.-6. First element potentials: the simplex multipliers.
-    for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = S.SLAMDA(K);
-    for (int M = 1; M <= S.NP; ++M) PMOLD(M) = 0.0;
-    // 7.-8. Conditioning of the basis.
-    CONDIT(S);
-    if (S.IERR != ierr::OK) return;
-    NRED = 0;
-STEP9:
-    NFRESH = 0;
-STEP10:
-    ESTDIS(S);
-    NLAM = 0;
-STEP11:
-    ESTEP(S, 0, NFRESH, IFLAG);
-    if (S.IERR != ierr::OK) return;
-    if (IFLAG == 4) {
-        // 12. A base species the populations force to zero: exclude it, free the
-        //     others, and choose the basis again.
-        if (S.MONLEV >= 2) common::WRITE(S.MONOUT, "(/' Populations require exclusion of:')");
-        for (int J = 1; J <= S.NS; ++J) {
-            if (S.KB(J) == kb::EXCLUDED) {
-                if (S.MONLEV >= 2) common::WRITE(S.MONOUT, "(5X,A)", common::FLIST().a(S.SNAME(J)));
-            } else {
-                S.KB(J) = kb::ORDINARY;
-            }
-        }
-        goto STEP3;
-    }
-    if (IFLAG == 3) {
-        // 13. A better base species: exchange it in.
-        NFRESH = NFRESH + 1;
-        FRESHB(S);
+    // 3.-19.
+    for (;;) {
+        first_basis(S, PMOLD);
         if (S.IERR != ierr::OK) return;
-        goto STEP10;
+        if (!refine(S, XOLD, PMOLD)) return;
     }
-    if (IFLAG == 2) goto STEP17;  // 14. a redistribution is needed
-    if (IFLAG == 1) {
-        // 15. The potentials moved: repeat, at most NB times.
-        if (S.NB > NLAM) {
-            NLAM = NLAM + 1;
-            for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == kb::PARTNER) S.KB(J) = kb::ORDINARY;
-            goto STEP11;
-        }
-    }
-    // 16. Settled at once: done; after repeats, check the targets.
-    if (NLAM == 0) goto STEP19;
-STEP17:
-    // 17. Redistribution check: targets from the current potentials; a repeat with
-    //     the same targets and the same phase mols changes nothing.
-    if (S.NB <= NRED) goto STEP19;
-    {
-        NRED = NRED + 1;
-        int CHG = 0;
-        int ANY = 0;
-        for (int J = 1; J <= S.NS; ++J) {
-            if (S.KB(J) == kb::PARTNER) S.KB(J) = kb::TARGET;
-            if (S.KB(J) == kb::TARGET) {
-                ANY = 1;
-                double T = -S.G(J);
-                for (int K = 1; K <= S.NB; ++K) T = T + S.N(S.IB(K), J) * S.LAMDA(K);
-                S.X(J) = EXPG(T);
-                if (S.X(J) >= 1.0) S.X(J) = 1.0;
-                if (S.X(J) != XOLD(J)) CHG = 1;
-                XOLD(J) = S.X(J);
-            }
-        }
-        for (int M = 1; M <= S.NP; ++M) {
-            if (S.PMOLS(M) != PMOLD(M)) CHG = 1;
-            PMOLD(M) = S.PMOLS(M);
-        }
-        if (ANY == 0 || CHG == 0) goto STEP19;
-    }
-    // 18. Redistribute towards the targets.
-    if (S.MONLEV >= 2) {
-        common::WRITE(S.MONOUT, "(/' Redistribution:')");
-        for (int J = 1; J <= S.NS; ++J) {
-            if (S.KB(J) == kb::TARGET)
-                common::WRITE(S.MONOUT, "('   Target mol fraction =',E12.5, ' for ',A8)",
-                              common::FLIST().r(S.X(J)).a(S.SNAME(J)));
-        }
-    }
-    SIMP2(S);
-    if (S.IERR != ierr::OK) return;
-    goto STEP9;
-STEP19:
-    // 19. After a redistribution the working codes go; without one, partners stay.
-    if (NRED != 0) {
-        for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == kb::TARGET || S.KB(J) == kb::PARTNER) S.KB(J) = kb::ORDINARY;
-    }
-    S.IERR = ierr::OK;
 }
 
 }  // namespace engine
