@@ -19,21 +19,52 @@
 
 namespace engine {
 
-void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
-           arr1<int, MAXS + MAXA>& KBX, int& NBX, int IMODE)
-{
-    const int NA = S.NA;
-    const int NS = S.NS;
-    arr1<double, MAXS> GG{};      // stage-2 cost of each species
-    arr1<int, MAXA> IBSAV{};      // the atom order of stage 1
-    auto ART = [&](int J) { return J > NS; };  // an artificial species?
-    // Atom count of species J in basis position M: an artificial species holds one
-    // atom of the kind of its own position.
-    auto NCOL = [&](int M, int J) -> double {
-        if (ART(J)) return (J - NS == M) ? 1.0 : 0.0;
-        return (double)S.N(IBX(M), J);
-    };
+namespace {
 
+using common::FLIST;
+using common::WRITE;
+
+// One SIMP1 call: the basis arrays it fills, the costs and the stage.  Variables
+// NS+1..NS+NA are the artificial species, one per atom kind.
+struct SIMPLEX {
+    arr1<int, MAXA>& IBX;
+    arr1<int, MAXA>& JBX;
+    arr1<int, MAXS + MAXA>& KBX;
+    int& NBX;
+    int NA = 0;
+    int NS = 0;
+    arr1<double, MAXS> GG{};  // stage-2 cost of each species
+    int ISTAGE = 1;           // 1 feasibility, 2 optimum
+    int IPASS = 0;            // passes of the stage
+    int NT = 0;               // species of the stage
+};
+
+// An artificial species?
+bool art(const SIMPLEX& W, int J) { return J > W.NS; }
+
+// Atom count of species J in basis position M: an artificial species holds one atom
+// of the kind of its own position.
+double ncol(const STATE& S, const SIMPLEX& W, int M, int J)
+{
+    if (art(W, J)) return (J - W.NS == M) ? 1.0 : 0.0;
+    return (double)S.N(W.IBX(M), J);
+}
+
+// Cost of a species in the current stage (stage 1: the sign of an artificial
+// species' mols, re-read every pass).
+double cost(const STATE& S, const SIMPLEX& W, int J)
+{
+    if (W.ISTAGE == 1) {
+        if (!art(W, J)) return 0.0;
+        return (S.MOLS(J) < 0.0) ? -1.0 : 1.0;
+    }
+    return W.GG(J);
+}
+
+// Steps 1-4: the artificial species form the first basis and carry the
+// populations; the real species have no mols yet, and their stage-2 costs.
+void start(STATE& S, SIMPLEX& W, int IMODE)
+{
     // 1. Least phase mols present, standing in for the absent phases in IMODE 1.
     double PMIN = HUGE;
     if (IMODE == 1) {
@@ -41,213 +72,262 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
             if (S.PMOLS(M) > 0.0 && S.PMOLS(M) < PMIN) PMIN = S.PMOLS(M);
         }
     }
-    // 2.-3. The artificial species form the first basis and carry the populations.
-    NBX = NA;
-    for (int K = 1; K <= NA; ++K) IBX(K) = K;
-    for (int K = 1; K <= NBX; ++K) {
-        const int J = NS + K;
-        S.MOLS(J) = S.A(IBX(K));
-        JBX(K) = J;
-        KBX(J) = kb::BASE;
+    // 2.-3.
+    W.NBX = W.NA;
+    for (int K = 1; K <= W.NA; ++K) W.IBX(K) = K;
+    for (int K = 1; K <= W.NBX; ++K) {
+        const int J = W.NS + K;
+        S.MOLS(J) = S.A(W.IBX(K));
+        W.JBX(K) = J;
+        W.KBX(J) = kb::BASE;
     }
-    // 4. Real species: no mols yet; their stage-2 costs.
-    for (int J = 1; J <= NS; ++J) {
+    // 4.
+    for (int J = 1; J <= W.NS; ++J) {
         S.MOLS(J) = 0.0;
-        GG(J) = S.G(J);
+        W.GG(J) = S.G(J);
         if (IMODE == 1) {
             const int M = S.MPH(J);
-            if (S.PMOLS(M) > 0.0) GG(J) = GG(J) - std::log(S.PMOLS(M));
-            else GG(J) = GG(J) - std::log(PMIN);
+            if (S.PMOLS(M) > 0.0) W.GG(J) = W.GG(J) - std::log(S.PMOLS(M));
+            else W.GG(J) = W.GG(J) - std::log(PMIN);
         }
     }
-    // 5. One pass limit for both stages.
-    int ISTAGE = 1;
-    int IPASS = 0;
-    int NT = NBX + NS;
-    const int LIMPAS = 2 * NT;
+}
 
-    // Cost of a species in the current stage (stage 1: the sign of an artificial
-    // species' mols, re-read every pass).
-    auto COST = [&](int J) -> double {
-        if (ISTAGE == 1) {
-            if (!ART(J)) return 0.0;
-            return (S.MOLS(J) < 0.0) ? -1.0 : 1.0;
+// Steps 9-10: the multipliers sum_m N(IB(m), JB(k)) SLAMDA(m) = cost(JB(k)), and the
+// pricing by the reduced advantage s = -cost(j) + sum_k n SLAMDA(k): the first
+// species with the largest positive value enters (0 = none).  IERR 1 when singular.
+int price(STATE& S, const SIMPLEX& W)
+{
+    // 9.
+    for (int K = 1; K <= W.NBX; ++K) {
+        const int J = W.JBX(K);
+        S.SLAMDA(K) = cost(S, W, J);
+        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = ncol(S, W, M, J);
+    }
+    LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), W.NBX, S.IERR);
+    if (S.IERR != ierr::OK) return 0;
+    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), W.NBX));
+    // 10.
+    double SMAX = 0.0;
+    int JIN = 0;
+    for (int J = 1; J <= W.NT; ++J) {
+        if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
+        double SUM;
+        if (W.ISTAGE == 1) SUM = art(W, J) ? -1.0 : 0.0;
+        else SUM = -W.GG(J);
+        double AMAX = std::fabs(SUM);
+        for (int K = 1; K <= W.NBX; ++K) {
+            const double T = ncol(S, W, K, J) * S.SLAMDA(K);
+            SUM = SUM + T;
+            AMAX = std::fmax(AMAX, std::fabs(T));
         }
-        return GG(J);
-    };
+        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
+        if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
+        if (SUM > SMAX) { SMAX = SUM; JIN = J; }
+    }
+    return JIN;
+}
+
+// Steps 11-12: the direction (change of the base species' mols per mol of JIN) and
+// the ratio test: the first base species to reach zero leaves; among (near-)equal
+// ratios an artificial species is preferred.  JOUT at position KOUT (0 = none) and
+// the step TMIN.  IERR 1 when singular.
+void ratio_test(STATE& S, const SIMPLEX& W, int JIN, int& JOUT, int& KOUT, double& TMIN)
+{
+    // 11.
+    for (int K = 1; K <= W.NBX; ++K) {
+        S.AMAT(K, MAXM + 1) = -ncol(S, W, K, JIN);
+        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = ncol(S, W, K, W.JBX(M));
+    }
+    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), W.NBX, S.IERR);
+    if (S.IERR != ierr::OK) return;
+    if (S.MONLEV >= 4)
+        WRITE(S.MONOUT, "(' V:    ',5(1PE14.5))", FLIST().rs(&S.AMAT(1, MAXM + 1), W.NBX));
+    // 12.
+    JOUT = 0;
+    KOUT = 0;
+    TMIN = HUGE;
+    for (int K = 1; K <= W.NBX; ++K) {
+        const int J = W.JBX(K);
+        const double VK = S.AMAT(K, MAXM + 1);
+        if (!((VK < 0.0 && S.MOLS(J) >= 0.0) || (VK > 0.0 && S.MOLS(J) < 0.0)))
+            continue;  // does not move towards zero
+        double T = -S.MOLS(J) / VK;
+        if (std::fabs(T - TMIN) <= TMIN * SMALL) T = TMIN;
+        if (T < TMIN || (T == TMIN && art(W, J))) { JOUT = J; KOUT = K; TMIN = T; }
+    }
+}
+
+// Step 13: the exchange along the direction in AMAT's last column; a value that
+// cancels to its own rounding becomes 0.
+void exchange(STATE& S, SIMPLEX& W, int JIN, int JOUT, int KOUT, double TMIN)
+{
+    for (int K = 1; K <= W.NBX; ++K) {
+        const int J = W.JBX(K);
+        const double E = std::fabs(S.MOLS(J)) * SMALL;
+        S.MOLS(J) = S.MOLS(J) + TMIN * S.AMAT(K, MAXM + 1);
+        if (std::fabs(S.MOLS(J)) <= E) S.MOLS(J) = 0.0;
+    }
+    S.MOLS(JOUT) = 0.0;
+    S.MOLS(JIN) = TMIN;
+    W.KBX(JIN) = kb::BASE;
+    W.JBX(KOUT) = JIN;
+    W.KBX(JOUT) = kb::ORDINARY;
+}
+
+// What a pass leaves to do: another pass, the end of the stage, or a failure (IERR).
+enum class Pass { again, stage_end, fail };
+
+// Steps 7-14: one pass of the stage.
+Pass one_pass(STATE& S, SIMPLEX& W, int LIMPAS)
+{
+    // 7.
+    W.IPASS = W.IPASS + 1;
+    if (S.MONLEV >= 3) {
+        WRITE(S.MONOUT, "(/' SIMP1: round ',I2,'   pass ',I2)", FLIST().i(W.ISTAGE).i(W.IPASS));
+        WRITE(S.MONOUT, "(' JB:  ',20(I3))", FLIST().is(&W.JBX(1), W.NBX));
+        WRITE(S.MONOUT, "(' KB:  ',20(I3))", FLIST().is(&W.KBX(1), W.NT));
+        WRITE(S.MONOUT, "(' MOLS:  ',5(1PE14.5))", FLIST().rs(&S.MOLS(1), W.NT));
+    }
+    // 8. Pass limit.
+    if (W.IPASS > LIMPAS) {
+        if (S.MONLEV >= 1) WRITE(S.MONOUT, "(/' Too many passes in SIMP1')");
+        S.IERR = ierr::SINGULAR;
+        return Pass::fail;
+    }
+    // 9.-10.
+    const int JIN = price(S, W);
+    if (S.IERR != ierr::OK) return Pass::fail;
+    if (JIN == 0) return Pass::stage_end;  // nothing improves
+    // 11.-12.
+    int JOUT = 0, KOUT = 0;
+    double TMIN = HUGE;
+    ratio_test(S, W, JIN, JOUT, KOUT, TMIN);
+    if (S.IERR != ierr::OK) return Pass::fail;
+    if (JOUT == 0) return Pass::stage_end;  // nothing leaves
+    // 13.
+    exchange(S, W, JIN, JOUT, KOUT, TMIN);
+    // 14. Stage 1 ends as soon as no artificial species is basic.
+    if (W.ISTAGE == 1) {
+        bool ANYART = false;
+        for (int K = 1; K <= W.NBX; ++K) if (art(W, W.JBX(K))) ANYART = true;
+        if (!ANYART) return Pass::stage_end;
+    }
+    return Pass::again;
+}
+
+// Step 16.0: an artificial species left basic at zero mols marks a dependent atom
+// only if no species can take its place.  After a tie in the ratio test it may stay
+// basic although real species still span its atom (AC entering at A = C leaves A's
+// artificial at zero, with C still free): such an atom is not dependent, and
+// treating it as one would let the later steps lose its population.  A species whose
+// direction has a non-zero component at that position is exchanged in at zero mols
+// (a degenerate exchange: no mols change).  IERR 1 when singular.
+void exchange_zero_artificials(STATE& S, SIMPLEX& W)
+{
+    bool HELD = false;  // some artificial species still holds mols?
+    for (int K = 1; K <= W.NBX; ++K)
+        if (art(W, W.JBX(K)) && S.MOLS(W.JBX(K)) != 0.0) HELD = true;
+    for (int K = 1; K <= W.NBX && !HELD; ++K) {
+        if (!art(W, W.JBX(K))) continue;
+        for (int J = 1; J <= W.NS; ++J) {
+            if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
+            for (int KK = 1; KK <= W.NBX; ++KK) {
+                S.AMAT(KK, MAXM + 1) = -ncol(S, W, KK, J);
+                for (int M = 1; M <= W.NBX; ++M) S.AMAT(KK, M) = ncol(S, W, KK, W.JBX(M));
+            }
+            LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), W.NBX, S.IERR);
+            if (S.IERR != ierr::OK) return;
+            double VMAX = 0.0;
+            for (int KK = 1; KK <= W.NBX; ++KK)
+                VMAX = std::fmax(VMAX, std::fabs(S.AMAT(KK, MAXM + 1)));
+            if (std::fabs(S.AMAT(K, MAXM + 1)) > VMAX * SMALL) {
+                W.KBX(W.JBX(K)) = kb::ORDINARY;
+                S.MOLS(J) = 0.0;
+                W.KBX(J) = kb::BASE;
+                W.JBX(K) = J;
+                break;
+            }
+        }
+    }
+}
+
+// Steps 16.1-16.3: the end of stage 1.  The real base species are kept; an
+// artificial one that still holds mols means the populations cannot be met (IERR
+// 3).  The independent atoms (their artificial species left the basis) come first,
+// the dependent atoms behind them; stage 2 runs on the real species only.
+void end_stage1(STATE& S, SIMPLEX& W)
+{
+    // 16.1
+    int KP = 0;
+    for (int M = 1; M <= W.NBX; ++M) {
+        const int J = W.JBX(M);
+        if (!art(W, J)) {
+            KP = KP + 1;
+            W.JBX(KP) = J;
+        } else if (S.MOLS(J) != 0.0) {
+            S.IERR = ierr::POPULATIONS;
+            return;
+        }
+    }
+    // 16.2
+    arr1<int, MAXA> IBSAV{};  // the atom order of stage 1
+    KP = 0;
+    for (int I = 1; I <= W.NA; ++I) {
+        IBSAV(I) = W.IBX(I);
+        if (W.KBX(W.NS + I) == kb::ORDINARY) {
+            KP = KP + 1;
+            W.IBX(KP) = W.IBX(I);
+        }
+    }
+    W.NBX = KP;
+    if (W.NBX < W.NA) {
+        for (int I = 1; I <= W.NA; ++I) {
+            if (W.KBX(W.NS + I) != kb::ORDINARY) {
+                KP = KP + 1;
+                W.IBX(KP) = IBSAV(I);
+            }
+        }
+    }
+    // 16.3
+    W.ISTAGE = 2;
+    W.NT = W.NS;
+    W.IPASS = 0;
+}
+
+}  // namespace
+
+void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
+           arr1<int, MAXS + MAXA>& KBX, int& NBX, int IMODE)
+{
+    SIMPLEX W{IBX, JBX, KBX, NBX};
+    W.NA = S.NA;
+    W.NS = S.NS;
+    // 1.-4.
+    start(S, W, IMODE);
+    // 5. One pass limit for both stages.
+    W.ISTAGE = 1;
+    W.IPASS = 0;
+    W.NT = W.NBX + W.NS;
+    const int LIMPAS = 2 * W.NT;
 
     for (;;) {
         // 6. Start of a stage.
-        if (S.MONLEV >= 3)
-            common::WRITE(S.MONOUT, "(/' SIMP1: IB =',20I3)", common::FLIST().is(&IBX(1), NBX));
-        for (;;) {
-            // 7. A pass.
-            IPASS = IPASS + 1;
-            if (S.MONLEV >= 3) {
-                common::WRITE(S.MONOUT, "(/' SIMP1: round ',I2,'   pass ',I2)",
-                              common::FLIST().i(ISTAGE).i(IPASS));
-                common::WRITE(S.MONOUT, "(' JB:  ',20(I3))", common::FLIST().is(&JBX(1), NBX));
-                common::WRITE(S.MONOUT, "(' KB:  ',20(I3))", common::FLIST().is(&KBX(1), NT));
-                common::WRITE(S.MONOUT, "(' MOLS:  ',5(1PE14.5))",
-                              common::FLIST().rs(&S.MOLS(1), NT));
-            }
-            // 8. Pass limit.
-            if (IPASS > LIMPAS) {
-                if (S.MONLEV >= 1) common::WRITE(S.MONOUT, "(/' Too many passes in SIMP1')");
-                S.IERR = ierr::SINGULAR;
-                return;
-            }
-            // 9. Multipliers: sum_m N(IB(m), JB(k)) SLAMDA(m) = cost(JB(k)).
-            for (int K = 1; K <= NBX; ++K) {
-                const int J = JBX(K);
-                S.SLAMDA(K) = COST(J);
-                for (int M = 1; M <= NBX; ++M) S.AMAT(K, M) = NCOL(M, J);
-            }
-            LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), NBX, S.IERR);
-            if (S.IERR != ierr::OK) return;
-            if (S.MONLEV >= 4)
-                common::WRITE(S.MONOUT, "(' SLAMDA: ',5(1PE14.5))",
-                              common::FLIST().rs(&S.SLAMDA(1), NBX));
-            // 10. Pricing: the reduced advantage s = -cost(j) + sum_k n SLAMDA(k);
-            //     the first species with the largest positive value enters.
-            double SMAX = 0.0;
-            int JIN = 0;
-            for (int J = 1; J <= NT; ++J) {
-                if (KBX(J) != kb::ORDINARY) continue;  // basic or barred
-                double SUM;
-                if (ISTAGE == 1) SUM = ART(J) ? -1.0 : 0.0;
-                else SUM = -GG(J);
-                double AMAX = std::fabs(SUM);
-                for (int K = 1; K <= NBX; ++K) {
-                    const double T = NCOL(K, J) * S.SLAMDA(K);
-                    SUM = SUM + T;
-                    AMAX = std::fmax(AMAX, std::fabs(T));
-                }
-                if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
-                if (S.MONLEV >= 4)
-                    common::WRITE(S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)",
-                                  common::FLIST().i(J).r(SUM));
-                if (SUM > SMAX) { SMAX = SUM; JIN = J; }
-            }
-            if (JIN == 0) break;  // nothing improves: end of the stage
-            // 11. Direction: change of the base species' mols per mol of JIN.
-            for (int K = 1; K <= NBX; ++K) {
-                S.AMAT(K, MAXM + 1) = -NCOL(K, JIN);
-                for (int M = 1; M <= NBX; ++M) S.AMAT(K, M) = NCOL(K, JBX(M));
-            }
-            LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NBX, S.IERR);
-            if (S.IERR != ierr::OK) return;
-            if (S.MONLEV >= 4)
-                common::WRITE(S.MONOUT, "(' V:    ',5(1PE14.5))",
-                              common::FLIST().rs(&S.AMAT(1, MAXM + 1), NBX));
-            // 12. Ratio test: the first base species to reach zero leaves; among
-            //     (near-)equal ratios an artificial species is preferred.
-            int JOUT = 0;
-            int KOUT = 0;
-            double TMIN = HUGE;
-            for (int K = 1; K <= NBX; ++K) {
-                const int J = JBX(K);
-                const double VK = S.AMAT(K, MAXM + 1);
-                if (!((VK < 0.0 && S.MOLS(J) >= 0.0) || (VK > 0.0 && S.MOLS(J) < 0.0)))
-                    continue;  // does not move towards zero
-                double T = -S.MOLS(J) / VK;
-                if (std::fabs(T - TMIN) <= TMIN * SMALL) T = TMIN;
-                if (T < TMIN || (T == TMIN && ART(J))) { JOUT = J; KOUT = K; TMIN = T; }
-            }
-            if (JOUT == 0) break;  // nothing leaves: end of the stage
-            // 13. Exchange; a value that cancels to its own rounding becomes 0.
-            for (int K = 1; K <= NBX; ++K) {
-                const int J = JBX(K);
-                const double E = std::fabs(S.MOLS(J)) * SMALL;
-                S.MOLS(J) = S.MOLS(J) + TMIN * S.AMAT(K, MAXM + 1);
-                if (std::fabs(S.MOLS(J)) <= E) S.MOLS(J) = 0.0;
-            }
-            S.MOLS(JOUT) = 0.0;
-            S.MOLS(JIN) = TMIN;
-            KBX(JIN) = kb::BASE;
-            JBX(KOUT) = JIN;
-            KBX(JOUT) = kb::ORDINARY;
-            // 14. Stage 1 ends as soon as no artificial species is basic.
-            if (ISTAGE == 1) {
-                bool ANYART = false;
-                for (int K = 1; K <= NBX; ++K) if (ART(JBX(K))) ANYART = true;
-                if (!ANYART) break;
-            }
-        }
+        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(/' SIMP1: IB =',20I3)", FLIST().is(&W.IBX(1), W.NBX));
+        // 7.-14. The passes of the stage.
+        Pass P = Pass::again;
+        while (P == Pass::again) P = one_pass(S, W, LIMPAS);
+        if (P == Pass::fail) return;
         // 15. End of stage 2: the optimum.
-        if (ISTAGE == 2) {
+        if (W.ISTAGE == 2) {
             S.IERR = ierr::OK;
             return;
         }
-        // 16.0 An artificial species left basic at zero mols marks a dependent atom
-        //      only if no species can take its place.  After a tie in the ratio
-        //      test it may stay basic although real species still span its atom
-        //      (AC entering at A = C leaves A's artificial at zero, with C still
-        //      free): such an atom is not dependent, and treating it as one would
-        //      let the later steps lose its population.  A species whose direction
-        //      has a non-zero component at that position is exchanged in at zero
-        //      mols (a degenerate exchange: no mols change).
-        bool HELD = false;  // some artificial species still holds mols?
-        for (int K = 1; K <= NBX; ++K)
-            if (ART(JBX(K)) && S.MOLS(JBX(K)) != 0.0) HELD = true;
-        for (int K = 1; K <= NBX && !HELD; ++K) {
-            if (!ART(JBX(K))) continue;
-            for (int J = 1; J <= NS; ++J) {
-                if (KBX(J) != kb::ORDINARY) continue;  // basic or barred
-                for (int KK = 1; KK <= NBX; ++KK) {
-                    S.AMAT(KK, MAXM + 1) = -NCOL(KK, J);
-                    for (int M = 1; M <= NBX; ++M) S.AMAT(KK, M) = NCOL(KK, JBX(M));
-                }
-                LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NBX, S.IERR);
-                if (S.IERR != ierr::OK) return;
-                double VMAX = 0.0;
-                for (int KK = 1; KK <= NBX; ++KK)
-                    VMAX = std::fmax(VMAX, std::fabs(S.AMAT(KK, MAXM + 1)));
-                if (std::fabs(S.AMAT(K, MAXM + 1)) > VMAX * SMALL) {
-                    KBX(JBX(K)) = kb::ORDINARY;
-                    S.MOLS(J) = 0.0;
-                    KBX(J) = kb::BASE;
-                    JBX(K) = J;
-                    break;
-                }
-            }
-        }
-        // 16.1 End of stage 1: keep the real base species; an artificial one that
-        //      still holds mols means the populations cannot be met.
-        int KP = 0;
-        for (int M = 1; M <= NBX; ++M) {
-            const int J = JBX(M);
-            if (!ART(J)) {
-                KP = KP + 1;
-                JBX(KP) = J;
-            } else if (S.MOLS(J) != 0.0) {
-                S.IERR = ierr::POPULATIONS;
-                return;
-            }
-        }
-        // 16.2 Independent atoms (their artificial species left the basis) first,
-        //      the dependent atoms behind them.
-        KP = 0;
-        for (int I = 1; I <= NA; ++I) {
-            IBSAV(I) = IBX(I);
-            if (KBX(NS + I) == kb::ORDINARY) {
-                KP = KP + 1;
-                IBX(KP) = IBX(I);
-            }
-        }
-        NBX = KP;
-        if (NBX < NA) {
-            for (int I = 1; I <= NA; ++I) {
-                if (KBX(NS + I) != kb::ORDINARY) {
-                    KP = KP + 1;
-                    IBX(KP) = IBSAV(I);
-                }
-            }
-        }
-        // 16.3 Stage 2 on the real species only.
-        ISTAGE = 2;
-        NT = NS;
-        IPASS = 0;
+        // 16.
+        exchange_zero_artificials(S, W);
+        if (S.IERR != ierr::OK) return;
+        end_stage1(S, W);
+        if (S.IERR != ierr::OK) return;
     }
 }
 
