@@ -361,32 +361,33 @@ bool not_converged(const STATE& S, int M)
            > (10.0 * std::log(Q.PMMAX / S.PMOLS(M)) + 1.0) * 1.0E-8 * S.PMOLS(M);
 }
 
-Next phase_step(STATE& S)
+// Phase-mol step 2, the ridge test: has the slope along the last direction changed
+// its sign?  Then the maximum along R was passed, and the step interpolates back to
+// it (true).
+bool ridge(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
-    // 1.
-    Q.NPHSTP += 1;
-    // 2. Ridge test: has the slope along the last direction changed its sign?
-    if (Q.NPHSTP > 1) {
-        Q.DYDSN = 0.0;
-        for (int M = 1; M <= S.NP; ++M)
-            if (Q.ACTIVE(M) == 1) Q.DYDSN += (Q.Z(M) - 1.0) * Q.R(M);
-        if (S.MONLEV >= 3)
-            WRITE(S.MONOUT, "(' W* Ridge check; DYDS,DYDSN: ',2E14.5)",
-                  FLIST().r(Q.DYDS).r(Q.DYDSN));
-        if (Q.DYDSN * Q.DYDS < 0.0) {
-            // The maximum along R was passed: interpolate back to it.
-            const double T = -std::fabs(Q.DYDSN / (Q.DYDSN - Q.DYDS));
-            for (int M = 1; M <= S.NP; ++M) S.PMOLS(M) += Q.DPM(M) * T;
-            for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAMP(K) * T;
-            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W* ridge interpolation')");
-            Q.NPHSTP = 0;
-            Q.NMODE = 0;
-            return Next::pass;
-        }
-    }
-    // 3. E(.,m): the change of the element potentials per mol of phase m that keeps
-    //    the conditioned populations met, QC E = -DCPH.
+    Q.DYDSN = 0.0;
+    for (int M = 1; M <= S.NP; ++M)
+        if (Q.ACTIVE(M) == 1) Q.DYDSN += (Q.Z(M) - 1.0) * Q.R(M);
+    if (S.MONLEV >= 3)
+        WRITE(S.MONOUT, "(' W* Ridge check; DYDS,DYDSN: ',2E14.5)", FLIST().r(Q.DYDS).r(Q.DYDSN));
+    if (!(Q.DYDSN * Q.DYDS < 0.0)) return false;
+    const double T = -std::fabs(Q.DYDSN / (Q.DYDSN - Q.DYDS));
+    for (int M = 1; M <= S.NP; ++M) S.PMOLS(M) += Q.DPM(M) * T;
+    for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAMP(K) * T;
+    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W* ridge interpolation')");
+    Q.NPHSTP = 0;
+    Q.NMODE = 0;
+    return true;
+}
+
+// Phase-mol step 3, E(.,m): the change of the element potentials per mol of phase m
+// that keeps the conditioned populations met, QC E = -DCPH.  IERR 1 when QC is
+// singular.
+void potential_changes(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
     for (int M = 1; M <= S.NP; ++M) {
         for (int K = 1; K <= S.NB; ++K) {
             for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
@@ -397,18 +398,25 @@ Next phase_step(STATE& S)
             for (int K = 1; K <= S.NB; ++K) S.AMAT(K, RHS) = 0.0;
             if (S.MONLEV >= 3)
                 WRITE(S.MONOUT, "(' matrix for E is singular for phase',I3)", FLIST().i(M));
-            return Next::exit;
+            return;
         }
         for (int K = 1; K <= S.NB; ++K) Q.E(K, M) = S.AMAT(K, RHS);
         if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' E:  ',6(1PE12.4))", FLIST().rs(&Q.E(1, M), S.NB));
     }
-    // 4. Largest phase; every phase is a candidate.
+}
+
+// Phase-mol steps 4-5: the largest phase, and the length DYDS of the slope of W*;
+// every phase is a candidate, but an absent phase that does not want to appear
+// drops out, and the sum starts again without it.
+void slope(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    // 4.
     Q.PMMAX = 0.0;
     for (int M = 1; M <= S.NP; ++M)
         if (S.PMOLS(M) > Q.PMMAX) Q.PMMAX = S.PMOLS(M);
     for (int M = 1; M <= S.NP; ++M) Q.ACTIVE(M) = 1;
-    // 5. Slope; an absent phase that does not want to appear drops out, and the
-    //    sum starts again without it.
+    // 5.
     double S2 = 0.0;
     for (int M = 1; M <= S.NP; ++M) {
         if (Q.ACTIVE(M) != 1) continue;
@@ -421,23 +429,15 @@ Next phase_step(STATE& S)
         }
         S2 += Q.GRAD(M) * Q.GRAD(M);
     }
-    // 6. No slope: converged if the populations are met.
     Q.DYDS = std::sqrt(S2);
-    if (Q.DYDS == 0.0) {
-        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' dW*/dS = 0')");
-        if (Q.CERR < 1.0E-8) return Next::converged;
-        S.IERR = ierr::SINGULAR;
-        return Next::exit;
-    }
-    // A slope beyond the number range (a mol fraction sum Z grown to HUGE, as for a
-    // condensed species without atoms, whose mols no population bounds) gives no
-    // direction: every R would be 0 and the limits below would divide 0 by 0.  The
-    // iteration has broken down.
-    if (!std::isfinite(Q.DYDS)) {
-        S.IERR = ierr::SINGULAR;
-        return Next::exit;
-    }
-    // 7. Unit direction; components that reversed their sign damp the step.
+}
+
+// Phase-mol steps 7-8: the unit direction R; components that reversed their sign
+// damp the step, and the damping recovers by 1.4 per undamped step.
+void direction(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    // 7.
     double F = 1.0;
     for (int M = 1; M <= S.NP; ++M) {
         if (Q.ACTIVE(M) == 1) {
@@ -449,10 +449,18 @@ Next phase_step(STATE& S)
             Q.R(M) = 0.0;
         }
     }
-    // 8. The damping recovers by 1.4 per undamped step.
+    // 8.
     if (F == 1.0 && Q.FDY < 1.0) Q.FDY = std::fmin((double)1.4f * Q.FDY, 1.0);
     if (F < 1.0) Q.FDY = Q.FDY * F;
-    // 9. Curvature of W* along R.
+}
+
+// Phase-mol steps 9-11: the curvature of W* along R, the Newton step along R (with
+// no negative curvature, the largest phase), and the limits of the change of each
+// phase.
+void step_length(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    // 9.
     Q.DY2DS2 = 0.0;
     for (int NN = 1; NN <= S.NP; ++NN) {
         if (Q.ACTIVE(NN) != 1) continue;
@@ -464,13 +472,13 @@ Next phase_step(STATE& S)
         }
     }
     if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' DY2DS2 = ',E14.5)", FLIST().r(Q.DY2DS2));
-    // 10. Newton step along R; with no negative curvature, the largest phase.
+    // 10.
     if (Q.DY2DS2 >= 0.0)
         Q.DSP = Q.PMMAX;
     else
         Q.DSP = -Q.FDY * Q.DYDS / Q.DY2DS2;
     Q.DSP0 = Q.DSP;
-    // 11. Limits of the change of each phase.
+    // 11.
     for (int M = 1; M <= S.NP; ++M) {
         if (Q.ACTIVE(M) != 1) continue;
         const double DN = Q.R(M) * Q.DSP;
@@ -488,9 +496,14 @@ Next phase_step(STATE& S)
         }
     }
     if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' DSP =',E14.5)", FLIST().r(Q.DSP));
-    // 12.
-    if (Q.DSP == 0.0) return Next::converged;
-    // 13. The step; note phases that appear or vanish.
+}
+
+// Phase-mol steps 13-14: the step; phases that appear or vanish are noted, and a new
+// set of phases wants a new basis; if there is none, the step is cut.
+void move_phases(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    // 13.
     Q.NOCONV = 0;
     Q.NEWBAS = 0;
     for (int M = 1; M <= S.NP; ++M) {
@@ -516,7 +529,7 @@ Next phase_step(STATE& S)
             Q.DPM(M) = 0.0;
         }
     }
-    // 14. A new set of phases wants a new basis; if there is none, cut the step.
+    // 14.
     if (Q.NEWBAS == 1) {
         REBASE(S, Q.IPRES);
         if (S.IERR != ierr::OK) {
@@ -527,7 +540,14 @@ Next phase_step(STATE& S)
             if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' Rebasing impossible; reducing PMOLS changes')");
         }
     }
-    // 15. The element potentials follow the phase mols.
+}
+
+// Phase-mol steps 15-16: the element potentials follow the phase mols, unless the
+// changes are excessive; the monitor of the step.
+void follow_potentials(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    // 15.
     Q.DLX = 0.0;
     for (int K = 1; K <= S.NB; ++K) {
         Q.DLAMP(K) = 0.0;
@@ -543,7 +563,7 @@ Next phase_step(STATE& S)
                   FLIST().r(Q.DLX));
         for (int K = 1; K <= S.NB; ++K) Q.DLAMP(K) = 0.0;
     }
-    // 16. Monitor.
+    // 16.
     if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Phase mols adjusted by steepest ascent in W*')");
     if (S.MONLEV >= 3) {
         WRITE(S.MONOUT, "(' V:  ',6(1PE12.4))", FLIST().rs(&Q.GRAD(1), S.NP));
@@ -551,6 +571,45 @@ Next phase_step(STATE& S)
         WRITE(S.MONOUT, "(' DYDS,DSP0,DSP,FDY = ',4(1PE12.4))",
               FLIST().r(Q.DYDS).r(Q.DSP0).r(Q.DSP).r(Q.FDY));
     }
+}
+
+Next phase_step(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    // 1.
+    Q.NPHSTP += 1;
+    // 2. Ridge test.
+    if (Q.NPHSTP > 1 && ridge(S)) return Next::pass;
+    // 3. Element-potential changes per phase mol.
+    potential_changes(S);
+    if (S.IERR != ierr::OK) return Next::exit;
+    // 4.-5. Slope.
+    slope(S);
+    // 6. No slope: converged if the populations are met.
+    if (Q.DYDS == 0.0) {
+        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' dW*/dS = 0')");
+        if (Q.CERR < 1.0E-8) return Next::converged;
+        S.IERR = ierr::SINGULAR;
+        return Next::exit;
+    }
+    // A slope beyond the number range (a mol fraction sum Z grown to HUGE, as for a
+    // condensed species without atoms, whose mols no population bounds) gives no
+    // direction: every R would be 0 and the limits below would divide 0 by 0.  The
+    // iteration has broken down.
+    if (!std::isfinite(Q.DYDS)) {
+        S.IERR = ierr::SINGULAR;
+        return Next::exit;
+    }
+    // 7.-8. Direction and damping.
+    direction(S);
+    // 9.-11. Step length.
+    step_length(S);
+    // 12.
+    if (Q.DSP == 0.0) return Next::converged;
+    // 13.-14. The step, and a new basis for a new set of phases.
+    move_phases(S);
+    // 15.-16. The element potentials, and the monitor.
+    follow_potentials(S);
     // 17. Converged when this pass's errors were tiny and nothing moved.
     if (Q.CERR < 1.0E-8 && Q.ZERR < 1.0E-10 && Q.DLX < 1.0E-8 && Q.NOCONV == 0)
         return Next::converged;
