@@ -306,11 +306,12 @@ TEST(Statics, TheScannerSeesWhatItLooksFor)
     }
 }
 
-// The folders that keep no values in static storage; the scan of each must be empty.
-const char* const CLEAN[] = {"solver/engine", "solver/thermo", "solver/state"};
+// The folders that keep no values in static storage (with all their subfolders);
+// the scan of each must be empty.
+const char* const CLEAN[] = {"solver"};
 // Folders still to be cleaned: their findings are listed, and the test is skipped
 // while there are any; move a folder to CLEAN when it has none.
-const char* const PENDING[] = {"solver/dialogue", "common"};
+const char* const PENDING[] = {"common"};
 
 TEST(Statics, NoMutableStaticOrNamespaceVariable)
 {
