@@ -17,102 +17,108 @@
 
 namespace engine {
 
-void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
-           double& SS, double& WM)
+namespace {
+
+using common::ATM;
+using common::CM3F;
+using common::CM3KF;
+using common::JCALF;
+using common::JKCAL;
+using common::RGAS;
+
+// Step 3, a frozen composition: every atom is independent, and on a fresh
+// evaluation the given species mols become phase mols and mol fractions.  False
+// when the composition has not changed since its masses were computed.
+bool frozen_composition(STATE& S, int MODE)
 {
-    // The state of the last evaluation that reached the property sums, and the
-    // mass of the mixture from the last mass computation, kept in the engine's memory.
-    double& TLAST = S.KEEP.TLAST;
-    double& PLAST = S.KEEP.PLAST;
-    double& WT = S.KEEP.WT;
-    using common::ATM;
-    using common::CM3F;
-    using common::CM3KF;
-    using common::JCALF;
-    using common::JKCAL;
-    using common::RGAS;
-
-    // 1.
-    const double RTINY = 1.0 / HUGE;
-    S.NPASS = 0;
-    const double RLNP = RGAS * std::log(P / ATM);
-    // 2. Species properties at the new state.
-    thermo::SPPROP(S, T, P);
-
-    bool MASSES = true;
-    if (S.KFROZ != kfroz::EQUILIBRIUM) {
-        // 3. Frozen composition: every atom is independent.
-        if (MODE == emode::FRESH) {
-            for (int I = 1; I <= S.NA; ++I) S.IB(I) = I;
-            S.NB = S.NA;
+    if (MODE == emode::FRESH) {
+        for (int I = 1; I <= S.NA; ++I) S.IB(I) = I;
+        S.NB = S.NA;
+    }
+    if (MODE == emode::FRESH && S.KFROZ == kfroz::GIVEN) {
+        for (int M = 1; M <= S.NP; ++M) {
+            S.PMOLS(M) = 0.0;
+            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) S.PMOLS(M) += S.MOLS(J);
+            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J)
+                S.X(J) = S.PMOLS(M) > 0.0 ? S.MOLS(J) / S.PMOLS(M) : 0.0;
         }
-        if (MODE == emode::FRESH && S.KFROZ == kfroz::GIVEN) {
-            // The given species mols become phase mols and mol fractions.
-            for (int M = 1; M <= S.NP; ++M) {
-                S.PMOLS(M) = 0.0;
-                for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) S.PMOLS(M) += S.MOLS(J);
-                for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J)
-                    S.X(J) = S.PMOLS(M) > 0.0 ? S.MOLS(J) / S.PMOLS(M) : 0.0;
+        S.KFROZ = kfroz::READY;
+        return true;
+    }
+    return false;
+}
+
+// Step 4, the equilibrium: a fresh estimate, or a restart from the last solution
+// when it is near (MODE 2), or the iteration from the current state (MODE 3).
+// IERR: 4 when the restart fails, else the code of INITEQ or EQUIL.
+void equilibrium(STATE& S, int MODE, double T, double P)
+{
+    bool FRESH = MODE == emode::FRESH;
+    if (MODE != emode::FRESH && MODE != emode::ITERATE) {
+        // Restart only near the last state: within 5 % in T, and down to half the
+        // last pressure (any rise of pressure is near).
+        if (std::fabs(T - S.KEEP.TLAST) / S.KEEP.TLAST <= 0.05 &&
+            std::fabs(P - S.KEEP.PLAST) / P <= 1.0) {
+            int IFLAG = 0;
+            ESTEP(S, 1, S.NB, IFLAG);
+            if (S.IERR != ierr::OK) {
+                S.IERR = ierr::RARE;
+                return;
             }
-            S.KFROZ = kfroz::READY;
         } else {
-            MASSES = false;  // the composition has not changed since its masses
+            FRESH = true;
         }
-    } else {
-        // 4. Equilibrium.
-        bool FRESH = MODE == emode::FRESH;
-        if (MODE != emode::FRESH && MODE != emode::ITERATE) {
-            // Restart only near the last state: within 5 % in T, and down to half
-            // the last pressure (any rise of pressure is near).
-            if (std::fabs(T - TLAST) / TLAST <= 0.05 && std::fabs(P - PLAST) / P <= 1.0) {
-                int IFLAG = 0;
-                ESTEP(S, 1, S.NB, IFLAG);
-                if (S.IERR != ierr::OK) {
-                    S.IERR = ierr::RARE;
-                    return;
-                }
-            } else {
-                FRESH = true;
-            }
-        }
-        if (FRESH) {
-            INITEQ(S);
-            if (S.IERR != ierr::OK) return;
-        }
-        EQUIL(S);
-        if (S.MONLEV >= 3)
-            common::WRITE(S.MONOUT, "(' EQUIL exit with IERR =',I2)", common::FLIST().i(S.IERR));
+    }
+    if (FRESH) {
+        INITEQ(S);
         if (S.IERR != ierr::OK) return;
     }
+    EQUIL(S);
+    if (S.MONLEV >= 3)
+        common::WRITE(S.MONOUT, "(' EQUIL exit with IERR =',I2)", common::FLIST().i(S.IERR));
+}
 
-    if (MASSES) {
-        // 5. Masses: of each phase and of the mixture; mass and mol fractions.
-        WT = 0.0;
-        double TM = 0.0;
-        for (int M = 1; M <= S.NP; ++M) {
-            double PM = 0.0;
-            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
-                S.YMASS(J) = S.MOLS(J) * S.WMOL(J);
-                PM += S.YMASS(J);
-            }
-            TM += S.PMOLS(M);
-            WT += PM;
-            S.PWM(M) = S.PMOLS(M) > 0.0 ? PM / S.PMOLS(M) : 0.0;
+// Step 5, the masses: of each phase and of the mixture (kept as the mass of the
+// last mass computation), the mass and mol fractions, and the molal mass WM.
+// IERR 1 when there is no mixture.
+void masses(STATE& S, double& WM)
+{
+    double& WT = S.KEEP.WT;
+    WT = 0.0;
+    double TM = 0.0;
+    for (int M = 1; M <= S.NP; ++M) {
+        double PM = 0.0;
+        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+            S.YMASS(J) = S.MOLS(J) * S.WMOL(J);
+            PM += S.YMASS(J);
         }
-        // (A mass that is not a finite number, from a molal mass of a damaged
-        // fast-read file, is no mixture either.)
-        if (WT <= 0.0 || TM <= 0.0 || !std::isfinite(WT) || !std::isfinite(TM)) {
-            S.IERR = ierr::SINGULAR;
-            return;
-        }
-        for (int J = 1; J <= S.NS; ++J) {
-            S.YMASS(J) = S.YMASS(J) / WT;
-            S.XMIX(J) = S.MOLS(J) / TM;
-        }
-        WM = WT / TM;
+        TM += S.PMOLS(M);
+        WT += PM;
+        S.PWM(M) = S.PMOLS(M) > 0.0 ? PM / S.PMOLS(M) : 0.0;
     }
+    // (A mass that is not a finite number, from a molal mass of a damaged fast-read
+    // file, is no mixture either.)
+    if (WT <= 0.0 || TM <= 0.0 || !std::isfinite(WT) || !std::isfinite(TM)) {
+        S.IERR = ierr::SINGULAR;
+        return;
+    }
+    for (int J = 1; J <= S.NS; ++J) {
+        S.YMASS(J) = S.YMASS(J) / WT;
+        S.XMIX(J) = S.MOLS(J) / TM;
+    }
+    WM = WT / TM;
+}
 
-    // 6. Property sums, per mol of species, then per kilogram of mixture.
+// Step 6, the property sums, per mol of species, then per kilogram of mixture (of
+// the mass WT).  False for a property beyond the number range: a gas volume RT/P
+// that overflows at a pressure near 0 (and then meets the 0 mols of an absent
+// species as NaN), sums over mols near HUGE, a mass of 0 (a frozen evaluation with
+// no mass computation before it), or NaN data.
+bool property_sums(const STATE& S, double T, double P, double WT, double& V, double& U,
+                   double& H, double& SS)
+{
+    const double RTINY = 1.0 / HUGE;
+    const double RLNP = RGAS * std::log(P / ATM);
     double HT = 0.0;
     double ST = 0.0;
     double VT = 0.0;
@@ -134,28 +140,51 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     }
     HT = 1000.0 * JKCAL * HT / WT;  // J/kg
     ST = JKCAL * ST / WT;           // J/(kg K)
-    VT = 1000.0 * VT / WT;     // m3/kg
+    VT = 1000.0 * VT / WT;          // m3/kg
     const double UT = HT - P * VT;
-    // A property beyond the number range is no state: a gas volume RT/P that
-    // overflows at a pressure near 0 (and then meets the 0 mols of an absent species
-    // as NaN), sums over mols near HUGE, a mass of 0 (a frozen evaluation with no
-    // mass computation before it), or NaN data.  That is a breakdown, and the state
-    // of the last evaluation is left as it was.
-    if (!std::isfinite(HT) || !std::isfinite(ST) || !std::isfinite(VT) || !std::isfinite(UT)) {
-        S.IERR = ierr::SINGULAR;
-        return;
-    }
+    if (!std::isfinite(HT) || !std::isfinite(ST) || !std::isfinite(VT) || !std::isfinite(UT))
+        return false;
     H = HT;
     SS = ST;
     V = VT;
     U = UT;
-    TLAST = T;
-    PLAST = P;
+    return true;
+}
 
+}  // namespace
+
+void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
+           double& SS, double& WM)
+{
+    // 1.
+    S.NPASS = 0;
+    // 2. Species properties at the new state.
+    thermo::SPPROP(S, T, P);
+    // 3.-4. The composition; 5. its masses, unless a frozen one kept them.
+    bool MASSES = true;
+    if (S.KFROZ != kfroz::EQUILIBRIUM) {
+        MASSES = frozen_composition(S, MODE);
+    } else {
+        equilibrium(S, MODE, T, P);
+        if (S.IERR != ierr::OK) return;
+    }
+    if (MASSES) {
+        masses(S, WM);
+        if (S.IERR != ierr::OK) return;
+    }
+    // 6. The properties; beyond the number range is a breakdown, and the state of
+    //    the last evaluation is left as it was.
+    if (!property_sums(S, T, P, S.KEEP.WT, V, U, H, SS)) {
+        S.IERR = ierr::SINGULAR;
+        return;
+    }
+    // The state of the last evaluation that reached the property sums, kept in the
+    // engine's memory for the restart test.
+    S.KEEP.TLAST = T;
+    S.KEEP.PLAST = P;
     // 7. No element potentials apply to a frozen composition.
     if (S.KFROZ != kfroz::EQUILIBRIUM)
         for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = HUGE;
-
     // 8.
     if (S.MONLEV >= 3) common::WRITE(S.MONOUT, "(' Exiting EPROP')");
 }
