@@ -618,17 +618,13 @@ Next phase_step(STATE& S)
     return Next::pass;
 }
 
-Next full_newton_step(STATE& S)
+// Full Newton steps 2-3: the phases that take part (present, or wanting to appear),
+// and the system of the conditioned population equations and the mol-fraction sums
+// together, for the element-potential changes and the phase-mol changes.
+void full_system(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
-    // 1. Populations met already: only the phase mols are left to move.
-    if (Q.CERR < SMALL) {
-        Q.KMODE = 2;
-        Q.NMIN = 0;
-        Q.NPHSTP = 0;
-        return phase_step(S);
-    }
-    // 2. The phases that take part: present, or wanting to appear.
+    // 2.
     Q.NPA = 0;
     Q.PMMAX = 0.0;
     for (int M = 1; M <= S.NP; ++M) {
@@ -642,8 +638,7 @@ Next full_newton_step(STATE& S)
         }
     }
     Q.NTOT = S.NB + Q.NPA;
-    // 3. The conditioned population equations and the mol-fraction sums together,
-    //    for the element-potential changes and the phase-mol changes.
+    // 3.
     for (int K = 1; K <= S.NB; ++K) {
         for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
         for (int P = 1; P <= Q.NPA; ++P) S.AMAT(K, S.NB + P) = Q.DCPH(K, Q.LPH(P));
@@ -655,17 +650,14 @@ Next full_newton_step(STATE& S)
         for (int QQ = 1; QQ <= Q.NPA; ++QQ) S.AMAT(S.NB + P, S.NB + QQ) = 0.0;
         S.AMAT(S.NB + P, RHS) = 1.0 - Q.Z(M);
     }
-    // 4. Solve; if singular, Newton for the element potentials alone.
-    solve(S, Q.NTOT);
-    if (S.IERR != ierr::OK) {
-        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Singular matrix in full Newton-Raphson')");
-        Q.KMODE = 2;
-        Q.NMIN = 2;
-        Q.NMODE = 0;
-        return Next::dispatch;
-    }
-    // 5. Acceptance: element potentials within 2.0; no absent phase made negative;
-    //    growth within 0.3 of the largest phase, loss within 30 % of the phase.
+}
+
+// Full Newton step 5, the acceptance of the solution in AMAT's last column: element
+// potentials within 2.0; no absent phase made negative; growth within 0.3 of the
+// largest phase, loss within 30 % of the phase.  True when the changes are excessive.
+bool excessive(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
     Q.DLX = 0.0;
     bool EXCESS = false;
     for (int K = 1; K <= S.NB; ++K) {
@@ -680,18 +672,14 @@ Next full_newton_step(STATE& S)
         const double LIM = (S.PMOLS(M) == 0.0 || CH > 0.0) ? 0.3 * Q.PMMAX : 0.3 * S.PMOLS(M);
         if (std::fabs(CH) >= LIM) EXCESS = true;
     }
-    // 6. Excessive: Newton for the element potentials, in this pass.
-    if (EXCESS) {
-        Q.KMODE = 2;
-        Q.NMODE = 0;
-        Q.NPHSTP = 0;
-        Q.NMIN = 2;
-        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Attempted full Newton-Raphson; changes excessive')");
-        if (S.MONLEV >= 3)
-            WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), Q.NTOT));
-        return Next::dispatch;
-    }
-    // 7. Apply.
+    return EXCESS;
+}
+
+// Full Newton step 7: the changes applied, to the element potentials and to the
+// phase mols that take part.
+void apply_full(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
     for (int K = 1; K <= S.NB; ++K) {
         Q.DLAMP(K) = S.AMAT(K, RHS);
         S.LAMDA(K) += S.AMAT(K, RHS);
@@ -712,6 +700,42 @@ Next full_newton_step(STATE& S)
             Q.DPM(M) = 0.0;
         }
     }
+}
+
+Next full_newton_step(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    // 1. Populations met already: only the phase mols are left to move.
+    if (Q.CERR < SMALL) {
+        Q.KMODE = 2;
+        Q.NMIN = 0;
+        Q.NPHSTP = 0;
+        return phase_step(S);
+    }
+    // 2.-3. The system.
+    full_system(S);
+    // 4. Solve; if singular, Newton for the element potentials alone.
+    solve(S, Q.NTOT);
+    if (S.IERR != ierr::OK) {
+        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Singular matrix in full Newton-Raphson')");
+        Q.KMODE = 2;
+        Q.NMIN = 2;
+        Q.NMODE = 0;
+        return Next::dispatch;
+    }
+    // 5.-6. Excessive changes: Newton for the element potentials, in this pass.
+    if (excessive(S)) {
+        Q.KMODE = 2;
+        Q.NMODE = 0;
+        Q.NPHSTP = 0;
+        Q.NMIN = 2;
+        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Attempted full Newton-Raphson; changes excessive')");
+        if (S.MONLEV >= 3)
+            WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), Q.NTOT));
+        return Next::dispatch;
+    }
+    // 7. Apply.
+    apply_full(S);
     // 8.
     if (S.MONLEV >= 2)
         WRITE(S.MONOUT, "(' Element potentials and phase mols adjusted by', ' Newton-Raphson')");
