@@ -19,7 +19,6 @@
 #include <string>
 
 #include "common/channel.h"
-#include "common/dialog.h"
 #include "solver/dialogue/dialogue.h"
 
 namespace {
@@ -54,16 +53,17 @@ int main(int ARGC, char** ARGV)
     static thermo::FILETAB F;
     std::istringstream IN(std::string(ARGV[1]) + "\n");
     std::ostringstream OUT;
-    common::CONSOLE(&IN, &OUT);
-    common::OPNFIL = dialogue::OPNFEQ;
+    common::Channels io;
+    common::CONSOLE(io, &IN, &OUT);
+    io.opnfil = dialogue::OPNFEQ;
     bool LOADED = true;
     try {
-        dialogue::GETSPF(F);
+        dialogue::GETSPF(io, F);
     } catch (const common::ENDINPUT&) {
         LOADED = false;  // refused, and asked again
-        common::FCLOSEALL();
+        common::FCLOSEALL(io);
     }
-    common::CONSOLE(nullptr, nullptr);
+    common::CONSOLE(io, nullptr, nullptr);
     std::fputs(OUT.str().c_str(), stdout);
     std::printf("\n=== %s\n", LOADED ? "LOADED" : "REFUSED");
     std::printf("FNS %d FNA %d\n", F.FNS, F.FNA);

@@ -44,7 +44,7 @@
 #include "common/channel.h"
 #include "common/format.h"
 #include "solver/engine/engine.h"
-#include "solver/thermo/filetab.h"
+#include "solver/state/filetab.h"
 #include "species/spfile.h"
 
 namespace {
@@ -59,16 +59,16 @@ constexpr int IUSPF = 9;          // channel of the species file while it is rea
 // A species file into the file species table, as the loading dialogue fills it:
 // the species in file order, their atoms merged into one list in order of first
 // appearance.  false when the file cannot be read.
-bool LOAD(const std::string& PATH, bool UNF, FILETAB& F)
+bool LOAD(common::Channels& io, const std::string& PATH, bool UNF, FILETAB& F)
 {
     F = FILETAB{};
     F.SPFNAM.set(PATH);
     F.KSPUNF = UNF ? 1 : 0;
-    if (common::FOPEN(IUSPF, PATH.c_str(), (int)PATH.size(), false, UNF, false) != 0) return false;
+    if (common::FOPEN(io, IUSPF, PATH.c_str(), (int)PATH.size(), false, UNF, false) != 0) return false;
     bool OK = true;
     while (F.FNS < engine::MAXS) {
         species::SPREC R;
-        const int RC = species::SPREAD(IUSPF, R, false);
+        const int RC = species::SPREAD(io, IUSPF, R, false);
         if (RC == common::RDEOF) break;
         if (RC != common::RDOK) {
             OK = false;
@@ -101,7 +101,7 @@ bool LOAD(const std::string& PATH, bool UNF, FILETAB& F)
             F.FNAT(IA, K) = R.SPNAT(S);
         }
     }
-    common::FCLOSE(IUSPF);
+    common::FCLOSE(io, IUSPF);
     return OK;
 }
 
@@ -416,7 +416,7 @@ int main(int ARGC, char** ARGV)
         FILETAB FORMS[2];
         for (int U = 0; U < 2; ++U) {
             const std::string PATH = std::string(Y.SET) + (U ? ".FRD" : ".DAT");
-            if (!LOAD(PATH, U == 1, FORMS[U])) {
+            if (!LOAD(common::shared_channels(), PATH, U == 1, FORMS[U])) {
                 std::fprintf(stderr, "sweep: cannot read %s\n", PATH.c_str());
                 return 2;
             }
