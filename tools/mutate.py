@@ -172,7 +172,10 @@ def main():
         if time.monotonic() - start > a.budget:
             return m, None
         script, what, text = m
-        return m, run_one(prog, files[script], text, a.timeout)
+        try:
+            return m, run_one(prog, files[script], text, a.timeout)
+        except OSError as e:
+            return m, (None, ('cannot run the program: %s' % e).encode(), False)
 
     with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as ex:
         for m, res in ex.map(task, mutants):
@@ -183,6 +186,8 @@ def main():
             why = None
             if timedout:
                 why = 'no end within %g s' % a.timeout
+            elif rc is None:
+                why = err.decode()
             elif rc < 0:
                 why = 'signal %d' % -rc
             elif any(s in err for s in SANITIZER):

@@ -510,7 +510,10 @@ def main():
             return m, None
         f, what, text = m
         name = 'MUT' + os.path.splitext(f)[1].upper()
-        return m, check(spload, name, text, a.timeout)
+        try:
+            return m, check(spload, name, text, a.timeout)
+        except OSError as e:
+            return m, ('cannot run the loader: %s' % e, b'')
 
     ran, known, faults = 0, 0, []
     with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as ex:

@@ -1,6 +1,6 @@
 // sweep.cpp: a convergence sweep of the equilibrium engine over the sample systems.
 //
-//   sweep [-d DATADIR] [-n TPCASES] [-m PAIRCASES] [-c CASEFILE]
+//   sweep [-d DATADIR] [-n TPCASES] [-m PAIRCASES] [-c CASEFILE] [-f]
 //
 // For each sample system (hydrogen-oxygen, methane-air at equivalence ratios 0.5-3,
 // rich methane-oxygen with graphite, ionised air, water with its liquid, aluminium
@@ -26,7 +26,7 @@
 // its phase mols| / phase mols), and for the pairs the largest relative distance of
 // the T and P found from those of the (T,P) solution the pair came from.
 //
-// -c writes every converged fresh (T,P) case (system, reactants, T, P, H, S, V,
+// -f lists the failed (T,P) cases as they come.  -c writes every converged fresh (T,P) case (system, reactants, T, P, H, S, V,
 // the gas volume, whether a condensed species present is extrapolated beyond its tabulated range,
 // and the mol fractions in the whole mixture) for a comparison with another program
 // (tools/sweep_cea.py).
@@ -256,8 +256,9 @@ double PRAND(RNG& G) { return G.LOGR(1.0E-4, 1.0E3); }  // atm
 struct TALLY {
     int CASES = 0, CONV = 0, NONFIN = 0;
     std::map<int, int> FAIL;  // failure code -> count
-    double ATRES = 0.0, PHRES = 0.0, DTP = 0.0;
-    std::string WORST;  // the case of the largest T,P distance
+    double ATRES = 0.0, PHRES = 0.0, DTP = 0.0, PAIRRES = 0.0;
+    std::string WORST;   // the case of the largest T,P distance
+    std::string WORSTR;  // the case of the largest pair residual
 };
 
 bool FINITE(const STATE& S)
@@ -368,10 +369,11 @@ void ROW(const char* SYS, const char* KIND, const TALLY& T, bool PAIRS)
     std::string FAILS;
     for (const auto& [C, N] : T.FAIL) FAILS += " " + std::to_string(C) + ":" + std::to_string(N);
     if (FAILS.empty()) FAILS = " -";
-    char DTP[16] = "";
+    char DTP[16] = "", PR[16] = "";
     if (PAIRS) std::snprintf(DTP, sizeof DTP, "%8.1e", T.DTP);
-    std::printf("%-14s %-10s %6d %6d %-12s %4d %8.1e %8.1e %8s\n", SYS, KIND, T.CASES, T.CONV,
-                FAILS.c_str() + 1, T.NONFIN, T.ATRES, T.PHRES, PAIRS ? DTP : "");
+    if (PAIRS) std::snprintf(PR, sizeof PR, "%8.1e", T.PAIRRES);
+    std::printf("%-14s %-10s %6d %6d %-12s %4d %8.1e %8.1e %8s %8s\n", SYS, KIND, T.CASES, T.CONV,
+                FAILS.c_str() + 1, T.NONFIN, T.ATRES, T.PHRES, PR, DTP);
 }
 
 }  // namespace
@@ -382,14 +384,16 @@ int main(int ARGC, char** ARGV)
     int NTP = 500;   // (T,P) cases per system, each fresh and restarted
     int NPAIR = 6;   // cases per other pair and system, each near and far
     const char* CASEFILE = nullptr;
+    bool LISTF = false;  // list the failed (T,P) cases
     for (int K = 1; K < ARGC; ++K) {
         const std::string A = ARGV[K];
         if (A == "-d" && K + 1 < ARGC) DATA = ARGV[++K];
         else if (A == "-n" && K + 1 < ARGC) NTP = std::atoi(ARGV[++K]);
         else if (A == "-m" && K + 1 < ARGC) NPAIR = std::atoi(ARGV[++K]);
         else if (A == "-c" && K + 1 < ARGC) CASEFILE = ARGV[++K];
+        else if (A == "-f") LISTF = true;
         else {
-            std::fprintf(stderr, "usage: sweep [-d DATADIR] [-n TPCASES] [-m PAIRCASES] [-c CASEFILE]\n");
+            std::fprintf(stderr, "usage: sweep [-d DATADIR] [-n TPCASES] [-m PAIRCASES] [-c CASEFILE] [-f]\n");
             return 2;
         }
     }
@@ -407,10 +411,11 @@ int main(int ARGC, char** ARGV)
     std::printf("Convergence sweep: %d (T,P) cases per system, fresh and restarted; %d cases per\n"
                 "other pair and system, near and far; T 200-6000 K, P 1e-4-1e3 atm, seed fixed.\n\n",
                 NTP, NPAIR);
-    std::printf("%-14s %-10s %6s %6s %-12s %4s %8s %8s %8s\n", "system", "cases", "run", "conv",
-                "fail:count", "nan", "atomres", "phaseres", "dT,dP");
+    std::printf("%-14s %-10s %6s %6s %-12s %4s %8s %8s %8s %8s\n", "system", "cases", "run", "conv",
+                "fail:count", "nan", "atomres", "phaseres", "pairres", "dT,dP");
     int TOTAL = 0, TOTCONV = 0;
-    std::vector<std::string> WORST;  // pairs converged far from their (T,P)
+    std::vector<std::string> WORST;  // pairs converged far from their (T,P), the pair held
+    std::vector<std::string> FALSE;  // pairs converged where the pair does not hold
     RNG G(20261224);
     for (const SYSTEM& Y : SYSTEMS()) {
         FILETAB FORMS[2];
@@ -436,6 +441,8 @@ int main(int ARGC, char** ARGV)
             }
             SOLVETP(S, T, PATM);
             if (COUNT(FRESH, S)) WRITECASE(OUT, Y, R, S);
+            else if (LISTF)
+                std::printf("failed: %s TP fresh T=%.6g P=%.6g IERR %d\n", Y.NAME, T, PATM, S.IERR);
 
             STATE S2;
             SETUP(S2, F, Y, R);
@@ -445,7 +452,9 @@ int main(int ARGC, char** ARGV)
                 S2.MODEI = 1;
                 engine::EPROP(S2, 2, T, PATM * ATM, V, U, H, SS, S2.WM);
                 if (S2.IERR == 0) S2.T = T, S2.P = PATM * ATM, S2.V = V, S2.U = U, S2.H = H, S2.S = SS;
-                COUNT(RESTART, S2);
+                if (!COUNT(RESTART, S2) && LISTF)
+                    std::printf("failed: %s TP restart T=%.6g P=%.6g (from T=%.6g P=%.6g) IERR %d\n", Y.NAME, T,
+                                PATM, TN, PN, S2.IERR);
             }
         }
         int REDRAW = 0;
@@ -479,10 +488,33 @@ int main(int ARGC, char** ARGV)
                 }
                 engine::SPROP(S, 1);
                 if (COUNT(PAIRS[MODE], S)) {
+                    // The pair at the state found, from a fresh (T,P) solution there:
+                    // T, P, V and S relative to themselves, U and H to T S.
+                    STATE S3;
+                    SETUP(S3, F, Y, R);
+                    SOLVETP(S3, S.T, S.P / ATM);
+                    double PR = HUGE_VAL;
+                    if (S3.IERR == 0) {
+                        const double ES = std::fabs(S3.T * S3.S);
+                        const double DT = std::fabs(S3.T - T0) / T0, DP = std::fabs(S3.P / ATM - P0) / P0;
+                        const double DV = std::fabs(S3.V - V) / V, DS = std::fabs(S3.S - SS) / std::fabs(SS);
+                        const double DU = std::fabs(S3.U - U) / ES, DH = std::fabs(S3.H - H) / ES;
+                        const double D1[10] = {0, 0, DT, DT, DP, DP, DP, DV, DV, DV};
+                        const double D2[10] = {0, 0, DV, DS, DV, DH, DS, DU, DH, DS};
+                        PR = std::fmax(D1[MODE], D2[MODE]);
+                    }
+                    if (PR > PAIRS[MODE].PAIRRES) {
+                        PAIRS[MODE].PAIRRES = PR;
+                        char W[200];
+                        std::snprintf(W, sizeof W, "%s %s %s of T=%.6g P=%.6g (estimate T=%.6g P=%.6g): T=%.6g P=%.6g",
+                                      Y.NAME, PAIRNAME[MODE], NEAR ? "near" : "far", T0, P0, TE, PE, S.T,
+                                      S.P / ATM);
+                        PAIRS[MODE].WORSTR = W;
+                    }
                     const double D = std::fmax(std::fabs(S.T - T0) / T0, std::fabs(S.P / ATM - P0) / P0);
                     if (D > PAIRS[MODE].DTP) {
                         PAIRS[MODE].DTP = D;
-                        char W[160];
+                        char W[200];
                         std::snprintf(W, sizeof W, "%s %s %s of T=%.6g P=%.6g (estimate T=%.6g P=%.6g): T=%.6g P=%.6g",
                                       Y.NAME, PAIRNAME[MODE], NEAR ? "near" : "far", T0, P0, TE, PE, S.T,
                                       S.P / ATM);
@@ -491,8 +523,10 @@ int main(int ARGC, char** ARGV)
                 }
             }
         }
-        for (int MODE = 2; MODE <= 9; ++MODE)
-            if (PAIRS[MODE].DTP > 1.0E-3) WORST.push_back(PAIRS[MODE].WORST);
+        for (int MODE = 2; MODE <= 9; ++MODE) {
+            if (PAIRS[MODE].PAIRRES > 1.0E-4) FALSE.push_back(PAIRS[MODE].WORSTR);
+            else if (PAIRS[MODE].DTP > 1.0E-3) WORST.push_back(PAIRS[MODE].WORST);
+        }
         ROW(Y.NAME, "TP fresh", FRESH, false);
         ROW("", "TP restart", RESTART, false);
         TOTAL += FRESH.CASES + RESTART.CASES;
@@ -508,11 +542,17 @@ int main(int ARGC, char** ARGV)
                 "populations, 4 species too rare; nan: a result that is\n"
                 "not a finite number.  atomres: largest |sum_j N(i,j) n_j - A(i)| / sum |A|;\n"
                 "phaseres: largest |sum x - 1| or |sum n - phase mols| / phase mols of a phase\n"
-                "present; dT,dP: largest relative distance of the T or P found from those the\n"
-                "pair was taken from.\n",
+                "present; pairres: largest relative difference of the pair given and the pair\n"
+                "at the state found (U and H relative to T S); dT,dP: largest relative distance\n"
+                "of the T or P found from those the pair was taken from.\n",
                 TOTAL, TOTCONV);
+    if (!FALSE.empty()) {
+        std::printf("\nReported converged where the pair found differs from the pair given by more\n"
+                    "than 1e-4 (the largest of each pair and system):\n");
+        for (const std::string& W : FALSE) std::printf("  %s\n", W.c_str());
+    }
     if (!WORST.empty()) {
-        std::printf("\nPairs whose T or P found is more than 0.1 %% from the state they came from:\n");
+        std::printf("\nThe pair holds, but at a T or P more than 0.1 %% from the state it came from:\n");
         for (const std::string& W : WORST) std::printf("  %s\n", W.c_str());
     }
     if (OUT && std::fclose(OUT) != 0) {
