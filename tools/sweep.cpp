@@ -372,8 +372,12 @@ void ROW(const char* SYS, const char* KIND, const TALLY& T, bool PAIRS)
     char DTP[16] = "", PR[16] = "";
     if (PAIRS) std::snprintf(DTP, sizeof DTP, "%8.1e", T.DTP);
     if (PAIRS) std::snprintf(PR, sizeof PR, "%8.1e", T.PAIRRES);
-    std::printf("%-14s %-10s %6d %6d %-12s %4d %8.1e %8.1e %8s %8s\n", SYS, KIND, T.CASES, T.CONV,
-                FAILS.c_str() + 1, T.NONFIN, T.ATRES, T.PHRES, PR, DTP);
+    char L[160];
+    std::snprintf(L, sizeof L, "%-14s %-10s %6d %6d %-12s %4d %8.1e %8.1e %8s %8s", SYS, KIND, T.CASES,
+                  T.CONV, FAILS.c_str() + 1, T.NONFIN, T.ATRES, T.PHRES, PR, DTP);
+    std::string ROWS = L;
+    ROWS.erase(ROWS.find_last_not_of(' ') + 1);
+    std::printf("%s\n", ROWS.c_str());
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ def main():
             if d > st[key][0]:
                 st[key] = (d, text)
     shutil.rmtree(work)
-    print('Against NASA CEA (%d cases, every %d-th converged (T,P) case of the sweep):' %
-          (len(cases), every))
+    print('Against NASA CEA: %d converged fresh (T,P) cases of the sweep%s' %
+          (len(cases), ' (every %d-th)' % every if every > 1 else ''))
     print('%-14s %6s %6s %6s %9s %9s %9s %9s' % ('system', 'extrap', 'cases', 'ceaNC', 'max dx',
                                                  'dH kJ/kg', 'dS rel', 'dV rel'))
     for name in order:
