@@ -3,6 +3,9 @@
 
     tools/spmutate.py [--budget S] [--seed N] [--jobs N] [--out DIR] SPLOAD FILE...
 
+(--seed: the random mutants and the order of all; by default drawn from the commit
+being tested, so that successive submissions try different mutants first.)
+
 SPLOAD is the program tools/spload.cpp builds (the loading dialogue on one file,
 then the table it loaded); each FILE a species file of either form (.DAT
 formatted, .FRD fast-read), the sample files of data/ by default in run-tests.
@@ -475,6 +478,15 @@ def check(spload, name, text, timeout):
         shutil.rmtree(d, ignore_errors=True)
 
 
+def default_seed():
+    try:
+        h = subprocess.run(['git', 'rev-parse', 'HEAD'], capture_output=True, text=True,
+                           cwd=os.path.dirname(os.path.abspath(__file__))).stdout.strip()
+        return int(h[:8], 16) if h else 0
+    except (OSError, ValueError):
+        return 0
+
+
 def main():
     ap = argparse.ArgumentParser(description='species-file mutants through the loading dialogue')
     ap.add_argument('spload')
@@ -482,11 +494,14 @@ def main():
     ap.add_argument('--budget', type=float, default=60.0)
     ap.add_argument('--timeout', type=float, default=20.0)
     ap.add_argument('--jobs', type=int, default=os.cpu_count() or 1)
-    ap.add_argument('--seed', type=int, default=1)
+    ap.add_argument('--seed', type=int, default=None,
+                    help='the mutants and their order (default: from the commit tested)')
     ap.add_argument('--random', type=int, default=3000, help='random mutants per file')
     ap.add_argument('--out', default='spmutate-faults')
     a = ap.parse_args()
     spload = os.path.abspath(a.spload)
+    if a.seed is None:
+        a.seed = default_seed()
     rnd = random.Random(a.seed)
     mutants = []
     for f in a.files:
