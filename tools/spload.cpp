@@ -55,7 +55,7 @@ int main(int ARGC, char** ARGV)
     std::ostringstream OUT;
     common::Channels io;
     common::CONSOLE(io, &IN, &OUT);
-    io.opnfil = dialogue::OPNFEQ;
+    io.opnfil = dialogue::opnfil_equimix;
     bool LOADED = true;
     try {
         dialogue::GETSPF(io, F);
