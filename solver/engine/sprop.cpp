@@ -216,8 +216,12 @@ void SPROP(STATE& S, int MODE1)
             WRITE(S.MONOUT, "(/' SPROP pass',I4,'   T,P=',2(1PE15.7)/ ' V,U,H,S=',4(E15.7))",
                   FLIST().i(S.NTPIT).r(W.TI).r(W.PI).r(W.VC).r(W.UC).r(W.HC).r(W.SC));
 
-        // 6. Converged?  The test looks at the step that led to this evaluation.
-        if (std::fabs(W.DT) <= 0.01 && std::fabs(W.DP) <= TOLP) {
+        // 6. Converged?  The test looks at the step that led to this evaluation.  The
+        //    pressure step must also be within 1e-4 of the current pressure: from an
+        //    estimate far above the answer the tolerance of the entry pressure alone
+        //    passes a step of several times the answer, a wrong state taken for the
+        //    solution.
+        if (std::fabs(W.DT) <= 0.01 && std::fabs(W.DP) <= TOLP && std::fabs(W.DP) <= 1.0E-4 * W.PI) {
             keep_specified(S, W);  // 11.
             break;
         }
