@@ -8,7 +8,8 @@ tests and the examples feed them; a directory stands for its scripts: the files
 named *.in, or without an extension).  From each script the harness makes mutants:
 
   - every answer in turn replaced by each hostile value (a line of 10^5
-    characters, binary bytes, NUL, 1e400, nan, 0x10, ",,,,", "3*1", ...);
+    characters, binary bytes, NUL, 1e400, nan, 0x10, ",,,,", "3*1", names of a
+    parent folder, a device, a drive, ...);
   - the input cut after every answer (and once more inside the next one).
 
 Each mutant runs PROGRAM in a scratch directory holding a copy of the species files
@@ -61,6 +62,12 @@ HOSTILE = [
     ('Ctrl-Z', b'\x1a'),
     ('CR', b'\r'),
     ('long list', b','.join([b'1'] * 5000)),
+    # names where a file name is asked
+    ('parent folder', b'..\\X.TXT'),
+    ('device name', b'CON'),
+    ('root', b'\\'),
+    ('drive only', b'A:'),
+    ('long name', b'X' * 300 + b'.TXT'),
 ]
 
 SANITIZER = (b'AddressSanitizer', b'UndefinedBehaviorSanitizer', b'LeakSanitizer',
