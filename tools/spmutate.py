@@ -181,7 +181,7 @@ def dat_lines(data):
 
 
 def dat_record(lines):
-    """One record from 13 lines, as EQUIMIX's specification reads it."""
+    """One record from 13 lines, as EQUIMIX's format specification reads it."""
     def col(line, a, b):
         return (line + b' ' * 80)[a:b]
     l1 = lines[0]
