@@ -10,7 +10,7 @@
 #include "common/channel.h"
 #include "common/dialog.h"
 #include "common/format.h"
-#include "manager/shared_tmp.h"
+#include "common/line80.h"
 #include "manager/speckit.h"
 #include "species/spfile.h"
 

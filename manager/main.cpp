@@ -10,8 +10,8 @@
 #include "common/channel.h"
 #include "common/dialog.h"
 #include "common/format.h"
+#include "common/versn.h"
 #include "manager/opnfil.h"
-#include "manager/shared_tmp.h"
 #include "manager/speckit.h"
 
 namespace {

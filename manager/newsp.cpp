@@ -14,8 +14,9 @@
 #include "common/channel.h"
 #include "common/dialog.h"
 #include "common/format.h"
-#include "manager/shared_tmp.h"
+#include "common/line80.h"
 #include "manager/speckit.h"
+#include "species/atoms.h"
 #include "species/extrap.h"
 
 namespace manager {
@@ -281,34 +282,16 @@ bool ASKATM(MGR& G, int K)
         }
         int NS = 0;
         int P = 1;
-        bool BAD = false;
         for (;;) {
             // 5. Blanks up to the next term; the end of the line ends the list.
             while (L(P) == ' ' && P < 80) ++P;
             if (L(P) == ' ') return true;
-            // 6. The count: an optional minus, 1 to 3 digits, no blank before the
-            //    symbol, not 0.
-            int ISIGN = 1;
-            if (L(P) == '-') {
-                ISIGN = -1;
-                ++P;
-            }
-            int NDIG = 0, ICNT = 0;
-            while (P <= 80 && L(P) >= '0' && L(P) <= '9' && NDIG < 4) {
-                ICNT = 10 * ICNT + (L(P) - '0');
-                ++NDIG;
-                ++P;
-            }
-            if (NDIG == 0 || NDIG > 3 || P > 80 || L(P) == ' ' || ICNT == 0) {
-                BAD = true;
-                break;
-            }
-            // 7. The symbol: its first two characters; only the electron may have a
-            //    negative count (the charge of a positive ion).
-            const SYM2 SYM = common::CPYSYM(L, P);
-            if (ISIGN < 0 && SYM != SYM2("e-")) {
-                BAD = true;
-                break;
+            // 6., 7. The term: a count of 1 to 3 digits (negative only for the
+            //    electron, the charge of a positive ion) and the symbol after it.
+            SYM2 SYM;
+            int ICNT = 0;
+            if (!species::read_atom_term(L, P, SYM, ICNT)) {
+                break;  // a data error
             }
             // 8. A new symbol joins the list.
             int M = 1;
@@ -328,17 +311,15 @@ bool ASKATM(MGR& G, int K)
                 return false;
             }
             NS = NS + 1;
-            R.SPNAT(NS) = (int16_t)(ISIGN * ICNT);
+            R.SPNAT(NS) = (int16_t)ICNT;
             R.SPSYM(NS) = SYM;
-            // 10. On to the blank after the symbol, which must come before the end.
-            while (P < 80 && L(P) != ' ') ++P;
-            if (L(P) != ' ') {
-                BAD = true;
-                break;
+            // 10. The symbol must end in a blank before the end of the line.
+            if (P > 80) {
+                break;  // a data error
             }
         }
         // 11.
-        if (BAD) WRITE(IUCON, "(' Data error; try again')");
+        WRITE(IUCON, "(' Data error; try again')");
     }
 }
 

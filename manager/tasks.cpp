@@ -8,7 +8,7 @@
 #include "common/channel.h"
 #include "common/dialog.h"
 #include "common/format.h"
-#include "manager/shared_tmp.h"
+#include "common/versn.h"
 #include "manager/speckit.h"
 
 namespace manager {
