@@ -58,4 +58,45 @@ inline std::string MANY(const std::string& TEMPLATE, const std::string& PREFIX, 
     return OUT;
 }
 
+// Run PROG with the arguments ARGS (no input): its status, standard output and error.
+inline harness::RUNRES RUNARGS(const std::string& PROG, const std::vector<std::string>& ARGS)
+{
+    harness::RUNRES R;
+    harness::SCRATCH IO;
+    const fs::path OUT = IO.DIR / "stdout", ERR = IO.DIR / "stderr";
+    std::fflush(nullptr);
+    const pid_t PID = ::fork();
+    if (PID == 0) {
+        int I = ::open("/dev/null", O_RDONLY);
+        int O = ::open(OUT.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int E = ::open(ERR.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (I < 0 || O < 0 || E < 0) ::_exit(126);
+        ::dup2(I, 0);
+        ::dup2(O, 1);
+        ::dup2(E, 2);
+        std::vector<char*> AV;
+        AV.push_back(const_cast<char*>(PROG.c_str()));
+        for (const std::string& A : ARGS) AV.push_back(const_cast<char*>(A.c_str()));
+        AV.push_back(nullptr);
+        ::execv(PROG.c_str(), AV.data());
+        ::_exit(127);
+    }
+    // A program that does not end within 30 s is killed, so that a hang fails.
+    const auto END = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int ST = 0;
+    while (::waitpid(PID, &ST, WNOHANG) != PID) {
+        if (std::chrono::steady_clock::now() > END) {
+            ::kill(PID, SIGKILL);
+            ::waitpid(PID, &ST, 0);
+            R.TIMEDOUT = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    R.STATUS = WIFEXITED(ST) ? WEXITSTATUS(ST) : 128 + WTERMSIG(ST);
+    R.OUT = harness::READFILE(OUT);
+    R.ERR = harness::READFILE(ERR);
+    return R;
+}
+
 }  // namespace sktest

@@ -93,6 +93,11 @@ const std::vector<TCASE> CASES = {
       {"tests/manager/fixtures/spihi0.dat", "SPIHI0.DAT"},
       {"tests/manager/fixtures/text.frd", "TEXT.FRD"}},
      {{"KEPT.DAT", "damaged_kept.dat"}}},
+    // Hostile answers at every kind of prompt (numbers that cannot be read or do not
+    // fit, NaN and Inf spelled out, 200-character lines, control characters, TABs)
+    // before usable ones: each question is asked again, nothing breaks, and the
+    // species built from the usable answers is saved in both forms.
+    {"hostile", {}, {{"HOST.DAT", "hostile_host.dat"}, {"HOST2.FRD", "hostile_host2.frd"}}},
 };
 
 TEST(Transcript, Cases)
