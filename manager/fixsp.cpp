@@ -47,38 +47,38 @@ void WINDOW(const arr1<float, NGRID>& X, int J, float& LOW, float& HIGH)
 
 }  // namespace
 
-void FIXSP(MGR& G)
+void FIXSP(common::Channels& io, MGR& G)
 {
     // 1.
     if (G.NSPM == 0) {
-        WRITE(IUCON, "(/' No species in memory.')");
+        WRITE(io, IUCON, "(/' No species in memory.')");
         return;
     }
     // 2., 3. The first species of the name typed.
-    LISTSP(G);
+    LISTSP(io, G);
     NAME8 NAME;
-    ASKNAM(NAME);
+    ASKNAM(io, NAME);
     for (int K = 1; K <= G.NSPM; ++K) {
         if (G.SP(K).SPNAME == NAME) {
-            FIXLP(G, K);  // 4.
+            FIXLP(io, G, K);  // 4.
             return;
         }
     }
-    WRITE(IUCON, "(/' Species ',A,' not found.')", FLIST().a(NAME));
+    WRITE(io, IUCON, "(/' Species ',A,' not found.')", FLIST().a(NAME));
 }
 
-void FIXLP(MGR& G, int K)
+void FIXLP(common::Channels& io, MGR& G, int K)
 {
     SPREC& R = G.SP(K);
     bool SHOW = true;
     for (;;) {
         // 1., 2.
-        if (SHOW) SHOWSP(G, K);
+        if (SHOW) SHOWSP(io, G, K);
         SHOW = true;
-        WRITE(IUCON, "(' Change:', ' Name Ref Type/den Atoms Molmass Enthform S(T) H(T)',"
+        WRITE(io, IUCON, "(' Change:', ' Name Ref Type/den Atoms Molmass Enthform S(T) H(T)',"
                      " ' <return=none> ? '$)");
         char C = ' ';
-        common::READF(IUCON, "(A1)", RLIST().a(&C, 1));
+        common::READF(io, IUCON, "(A1)", RLIST().a(&C, 1));
         // 3. Nothing to change.
         if (C == ' ') return;
         // 4. Any other answer counts as a change.
@@ -86,61 +86,61 @@ void FIXLP(MGR& G, int K)
         // 5.
         switch (C) {
         case 'N': case 'n':
-            ASKNAM(R.SPNAME);
+            ASKNAM(io, R.SPNAME);
             break;
         case 'R': case 'r':
-            ASKREF(R.SPNAME, R.SPREF);
+            ASKREF(io, R.SPNAME, R.SPREF);
             break;
         case 'T': case 't':
-            ASKTYP(R.SPNAME, R.SPDENS);
+            ASKTYP(io, R.SPNAME, R.SPDENS);
             break;
         case 'A': case 'a':
-            ASKATM(G, K);  // an aborted composition keeps the slots it filled
-            MKATLS(G);
+            ASKATM(io, G, K);  // an aborted composition keeps the slots it filled
+            MKATLS(io, G);
             break;
         case 'M': case 'm':
-            ASKWM(R.SPNAME, R.SPWMOL);
+            ASKWM(io, R.SPNAME, R.SPWMOL);
             break;
         case 'E': case 'e':
-            ASKHF(R.SPNAME, R.SPHFOR);
+            ASKHF(io, R.SPNAME, R.SPHFOR);
             break;
         case 'S': case 's':
         case 'H': case 'h': {
             // One table value: its temperature, its window, the value, the range.
             const bool ISS = C == 'S' || C == 's';
             int L, J;
-            ASKT(L, J);
+            ASKT(io, L, J);
             arr1<float, NGRID>& X = ISS ? R.SPS0 : R.SPDH;
             float LOW, HIGH;
             WINDOW(X, J, LOW, HIGH);
-            const ASKRES RES = ISS ? ASKS0(R.SPNAME, L, X(J), LOW, HIGH)
-                                   : ASKDH(R.SPNAME, L, X(J), LOW, HIGH);
-            XRANGE(G, K, L, RES);
+            const ASKRES RES = ISS ? ASKS0(io, R.SPNAME, L, X(J), LOW, HIGH)
+                                   : ASKDH(io, R.SPNAME, L, X(J), LOW, HIGH);
+            XRANGE(io, G, K, L, RES);
             break;
         }
         default:
-            WRITE(IUCON, "(' Enter the first letter what you want', ' to change;  <return> for no change.')");
+            WRITE(io, IUCON, "(' Enter the first letter what you want', ' to change;  <return> for no change.')");
             SHOW = false;
             break;
         }
     }
 }
 
-void SHOWSP(const MGR& G, int K)
+void SHOWSP(common::Channels& io, const MGR& G, int K)
 {
     const SPREC& R = G.SP(K);
     // 1., 2., 3. Name, reference, type and the atoms, on one line.
-    WRITE(IUCON, "(/' ',A,2X,A$)", FLIST().a(R.SPNAME).a(R.SPREF));
+    WRITE(io, IUCON, "(/' ',A,2X,A$)", FLIST().a(R.SPNAME).a(R.SPREF));
     if (R.SPDENS != 0.0f)
-        WRITE(IUCON, "('  density =',F6.3,' g/cc  '$)", FLIST().r(R.SPDENS));
+        WRITE(io, IUCON, "('  density =',F6.3,' g/cc  '$)", FLIST().r(R.SPDENS));
     else
-        WRITE(IUCON, "('  gas species           '$)");
+        WRITE(io, IUCON, "('  gas species           '$)");
     FLIST AT;
     for (int I = 1; I <= species::NSLOT; ++I)
         if (!R.SPSYM(I).isblank()) AT.i(R.SPNAT(I)).a(R.SPSYM(I));
-    WRITE(IUCON, "(6(I4,A))", AT);
+    WRITE(io, IUCON, "(6(I4,A))", AT);
     // 4. The constants and the table heading.
-    WRITE(IUCON,
+    WRITE(io, IUCON,
           "(' Molal mass =',F10.5,' g/mol ', '   Enth. form.(298.15K) =',F9.3,' kcal/mol','  *=ext'/"
           " 1X,3('   T       S0       H-H0  ')/ 1X,3('   K   cal/mol-K  kcal/mol'))",
           FLIST().r(R.SPWMOL).r(R.SPHFOR));
@@ -149,20 +149,20 @@ void SHOWSP(const MGR& G, int K)
         FLIST L;
         for (int J = IR; J <= NGRID; J += 20)
             L.a(species::ISEXTR(R, J) ? "*" : " ", 1).i(TLABEL(J)).r(R.SPS0(J)).r(R.SPDH(J));
-        WRITE(IUCON, "(1X,3(A1,I5,F9.3,F9.3,2X))", L);
+        WRITE(io, IUCON, "(1X,3(A1,I5,F9.3,F9.3,2X))", L);
     }
 }
 
-void ASKT(int& L, int& J)
+void ASKT(common::Channels& io, int& L, int& J)
 {
     for (;;) {
         // 1.
-        WRITE(IUCON, "(' Enter T, K:  '$)");
+        WRITE(io, IUCON, "(' Enter T, K:  '$)");
         float T = 0.0f;
-        if (common::READLD(IUCON, RLIST().f(T)) != common::RDOK) continue;
+        if (common::READLD(io, IUCON, RLIST().f(T)) != common::RDOK) continue;
         // 2.
         if (T < 200.0f || T > 6000.0f) {
-            WRITE(IUCON, "(' T must be in the range 200-6000')");
+            WRITE(io, IUCON, "(' T must be in the range 200-6000')");
             continue;
         }
         // 3., 4. The grid point at or below T; between 200 K and 300 K only the

@@ -21,27 +21,27 @@ using common::FNAME32;
 using common::IUCON;
 using common::WRITE;
 
-void LOADSP(MGR& G)
+void LOADSP(common::Channels& io, MGR& G)
 {
     // 1., 2. An existing file, of either form.
-    WRITE(IUCON, "(/' Please enter the name of the existing source file.')");
+    WRITE(io, IUCON, "(/' Please enter the name of the existing source file.')");
     FNAME32 LODNAM;
     int IUNF = 1;
-    common::GETFIL(IUFIN, LODNAM, 2, IUNF);
+    common::GETFIL(io, IUFIN, LODNAM, 2, IUNF);
     // 3.
-    WRITE(IUCON, "(/' Getting species data file  ',A,'  PLEASE WAIT!')", FLIST().a(LODNAM));
+    WRITE(io, IUCON, "(/' Getting species data file  ',A,'  PLEASE WAIT!')", FLIST().a(LODNAM));
     // 4. Record by record, while memory has room.
     for (;;) {
         if (G.NSPM == MAXSPM) {
-            WRITE(IUCON, "(/' Using the first ',I3, ' species, the maximum allowed.')", FLIST().i(MAXSPM));
+            WRITE(io, IUCON, "(/' Using the first ',I3, ' species, the maximum allowed.')", FLIST().i(MAXSPM));
             break;
         }
         const int K = G.NSPM + 1;
         SPREC X = G.SP(K);
-        const int RC = species::SPREAD(IUFIN, X, true);
+        const int RC = species::SPREAD(io, IUFIN, X, true);
         if (RC == common::RDEOF) break;
         if (RC != common::RDOK) {
-            WRITE(IUCON, "(/' Error reading data file; probable cause is bad file.'/"
+            WRITE(io, IUCON, "(/' Error reading data file; probable cause is bad file.'/"
                          " /'          A common problem is TABs in formatted data files.'/"
                          " '          Try using the IBM Professional Editor or Personal'/"
                          " '          Editor to resave the data file without tabs.'/"
@@ -55,37 +55,37 @@ void LOADSP(MGR& G)
         bool DUP = false;
         for (int M = 1; M <= G.NSPM && !DUP; ++M) DUP = G.SP(M).SPNAME == X.SPNAME;
         if (DUP) {
-            WRITE(IUCON, "(' Duplicate species ',A,' not fetched.')", FLIST().a(X.SPNAME));
+            WRITE(io, IUCON, "(' Duplicate species ',A,' not fetched.')", FLIST().a(X.SPNAME));
             continue;
         }
         // 4.4. No upper limit recorded: the table is taken as tabulated to 6000 K.
         G.NSPM = K;
-        WRITE(IUCON, "(' ',A)", FLIST().a(X.SPNAME));
+        WRITE(io, IUCON, "(' ',A)", FLIST().a(X.SPNAME));
         if (G.SP(K).SPIHI == 0) G.SP(K).SPIHI = 60;
     }
-    common::FCLOSE(IUFIN);
+    common::FCLOSE(io, IUFIN);
 }
 
-SAVRES SAVEQ(MGR& G)
+SAVRES SAVEQ(common::Channels& io, MGR& G)
 {
     // 1.
     if (G.NSPM == 0) {
-        WRITE(IUCON, "(/' No data on hand to save')");
+        WRITE(io, IUCON, "(/' No data on hand to save')");
         return NOTSAVED;
     }
     // 2.
-    LISTSP(G);
-    WRITE(IUCON, "(/' Type the species that you want to include', ' in your file, separated by commas. '/"
+    LISTSP(io, G);
+    WRITE(io, IUCON, "(/' Type the species that you want to include', ' in your file, separated by commas. '/"
                  " ' When typing species above, be sure to use', ' EXACTLY the characters above.'/"
                  " ' Enter  *  to save all species above.', '  Just <return> to abort the save.'/)");
     // 3., 4., 5. The names, through as many lines as a trailing comma continues.
     arr1<int, MAXSPM> KSAVE{};
     bool ANY = false, CONT = false;
     common::LINE80 L;
-    common::RDLINE(L);
+    common::RDLINE(io, L);
     int P = 1;
     for (;;) {
-        P = common::NXTITM(L, P, CONT);
+        P = common::NXTITM(io, L, P, CONT);
         if (P == 0) break;  // the list is complete
         if (L(P) == '*') {  // every species; the rest of the line is not read
             for (int K = 1; K <= G.NSPM; ++K) KSAVE(K) = 1;
@@ -97,7 +97,7 @@ SAVRES SAVEQ(MGR& G)
         int K = 1;
         while (K <= G.NSPM && G.SP(K).SPNAME != NAME) ++K;
         if (K > G.NSPM) {
-            WRITE(IUCON, "(/' Species ',A,' not found. Save aborted.'/)", FLIST().a(NAME));
+            WRITE(io, IUCON, "(/' Species ',A,' not found. Save aborted.'/)", FLIST().a(NAME));
             return NOTSAVED;
         }
         KSAVE(K) = 1;
@@ -109,16 +109,16 @@ SAVRES SAVEQ(MGR& G)
     // 6. Nothing chosen (an empty line): no save.
     if (!ANY) return NOTSAVED;
     // 7., 8. The file: new, or one the user declares to exist.
-    WRITE(IUCON, "(/' You must now specify the name of the saved file. ', ' Use the extent .FRD for'/"
+    WRITE(io, IUCON, "(/' You must now specify the name of the saved file. ', ' Use the extent .FRD for'/"
                  " ' EQUIMIX Unformatted Data (fast-read) files.  The', ' usual extent for'/"
                  " ' formatted (more transportable) files is .DAT.')");
     FNAME32 SAVNAM;
     int IUNF = 1;
-    common::GETFIL(IUFOUT, SAVNAM, 0, IUNF);
-    return SAVESP(G, KSAVE, SAVNAM);
+    common::GETFIL(io, IUFOUT, SAVNAM, 0, IUNF);
+    return SAVESP(io, G, KSAVE, SAVNAM);
 }
 
-SAVRES SAVESP(const MGR& G, const arr1<int, MAXSPM>& KSAVE, const FNAME32& SAVNAM)
+SAVRES SAVESP(common::Channels& io, const MGR& G, const arr1<int, MAXSPM>& KSAVE, const FNAME32& SAVNAM)
 {
     // 1. The save list by insertion: each species goes before the first one listed
     //    whose name it sorts before, so that equal names keep their table order.
@@ -133,21 +133,21 @@ SAVRES SAVESP(const MGR& G, const arr1<int, MAXSPM>& KSAVE, const FNAME32& SAVNA
         NL = NL + 1;
     }
     // 2., 3.
-    WRITE(IUCON, "(/' Saving your file ',A,'  PLEASE WAIT!')", FLIST().a(SAVNAM));
+    WRITE(io, IUCON, "(/' Saving your file ',A,'  PLEASE WAIT!')", FLIST().a(SAVNAM));
     for (int M = 1; M <= NL; ++M) {
         const SPREC& R = G.SP(LIST(M));
-        WRITE(IUCON, "(' ',A)", FLIST().a(R.SPNAME));
-        if (species::SPWRITE(IUFOUT, R) != 0) {
-            WRITE(IUCON, "(/' Write error: probably have broken file ',A/"
+        WRITE(io, IUCON, "(' ',A)", FLIST().a(R.SPNAME));
+        if (species::SPWRITE(io, IUFOUT, R) != 0) {
+            WRITE(io, IUCON, "(/' Write error: probably have broken file ',A/"
                          " ' Delete from the disk after you exit SPECKIT.')",
                   FLIST().a(SAVNAM));
-            common::FCLOSE(IUFOUT);  // without its end mark
+            common::FCLOSE(io, IUFOUT);  // without its end mark
             return WRITEERR;
         }
     }
     // 4.
-    common::FCLOSE(IUFOUT);
-    WRITE(IUCON, "(/' Saved file ',A/)", FLIST().a(SAVNAM));
+    common::FCLOSE(io, IUFOUT);
+    WRITE(io, IUCON, "(/' Saved file ',A/)", FLIST().a(SAVNAM));
     return SAVED;
 }
 

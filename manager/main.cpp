@@ -1,14 +1,13 @@
-// main.cpp: the entry of SPECKIT.  The species in memory live for the whole program;
-// the task loop returns when the user quits, and the program stops.  At the end of
-// console input the entry closes every file, says so on standard error and ends
-// with a non-zero status.  Without arguments the program is its dialogue; --help and
+// main.cpp: the entry of SPECKIT.  The channels and the species in memory live for
+// the whole program; the task loop returns when the user quits, and the program
+// stops.  At the end of console input the entry closes every file, says so on
+// standard error and ends with a non-zero status.  Without arguments the program is its dialogue; --help and
 // --version answer and end, any other argument is refused.
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "common/channel.h"
-#include "common/dialog.h"
 #include "common/format.h"
 #include "common/versn.h"
 #include "manager/opnfil.h"
@@ -30,14 +29,6 @@ const char USAGE[] =
     "files and exits with status 1.  See README.md at the top of the source tree, and\n"
     "data/SPECIES.DOC for the species data files.\n";
 
-void SPECKIT()
-{
-    common::OPNFIL = manager::OPNFSK;
-    manager::MGR G;
-    manager::TASKS(G);
-    common::WRITE(common::IUCON, "('Stop - Program terminated.')");
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -54,5 +45,12 @@ int main(int argc, char** argv)
         std::cerr << "speckit: unknown argument " << argv[1] << "\n\n" << USAGE;
         return 2;
     }
-    return common::RUNPROGRAM("SPECKIT", SPECKIT);
+    // The program's channels and the species in memory, for the whole program.
+    common::Channels io;
+    manager::MGR G;
+    return common::RUNPROGRAM(io, "SPECKIT", [&G](common::Channels& io) {
+        io.opnfil = manager::OPNFSK;
+        manager::TASKS(io, G);
+        common::WRITE(io, common::IUCON, "('Stop - Program terminated.')");
+    });
 }

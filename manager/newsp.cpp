@@ -31,7 +31,10 @@ using species::TLABEL;
 namespace {
 
 // One number typed after a prompt; false when the line holds none.
-bool RDNUM(float& X) { return common::READLD(IUCON, RLIST().f(X)) == common::RDOK; }
+bool RDNUM(common::Channels& io, float& X)
+{
+    return common::READLD(io, IUCON, RLIST().f(X)) == common::RDOK;
+}
 
 // The retype rule of a table value: a value outside the window is refused once and
 // remembered; the same value typed next is accepted, another one is judged afresh.
@@ -39,14 +42,14 @@ struct RETYPE {
     bool RETYPED = false;  // the last value was refused by the window
     float LAST = 0.0f;     // and this was it
 
-    bool ACCEPT(float X, float LOW, float HIGH)
+    bool ACCEPT(common::Channels& io, float X, float LOW, float HIGH)
     {
         // 3. The same value again after a refusal: taken as meant.
         if (RETYPED && X == LAST) return true;
         RETYPED = false;
         // 4. The window.
         if (X < LOW || X > HIGH) {
-            WRITE(IUCON, "(' Unexpected value; retype')");
+            WRITE(io, IUCON, "(' Unexpected value; retype')");
             LAST = X;
             RETYPED = true;
             return false;
@@ -57,10 +60,10 @@ struct RETYPE {
 
 }  // namespace
 
-void NEWSP(MGR& G)
+void NEWSP(common::Channels& io, MGR& G)
 {
     if (G.NSPM == MAXSPM) {  // no row left for another species
-        WRITE(IUCON, "(/' Memory is full (',I3,' species); input aborted.')", FLIST().i(MAXSPM));
+        WRITE(io, IUCON, "(/' Memory is full (',I3,' species); input aborted.')", FLIST().i(MAXSPM));
         return;
     }
     // 1. The new species is built in the row after the last one.
@@ -70,50 +73,50 @@ void NEWSP(MGR& G)
     R.SPIHI = 60;
     G.KCHANG = 1;
     // 2.
-    WRITE(IUCON, "(/' You will now be asked for data on your', ' new species.  You will be given two'/"
+    WRITE(io, IUCON, "(/' You will now be asked for data on your', ' new species.  You will be given two'/"
                  " ' chances to abort the input, and can', ' correct errors after all data is entered.'//)");
     // 3. A name already in memory ends the entry at once.
-    ASKNAM(R.SPNAME);
+    ASKNAM(io, R.SPNAME);
     for (int M = 1; M <= G.NSPM; ++M) {
         if (G.SP(M).SPNAME == R.SPNAME) {
-            WRITE(IUCON, "(/' The name ',A,' is already used.', ' Input aborted.')", FLIST().a(R.SPNAME));
+            WRITE(io, IUCON, "(/' The name ',A,' is already used.', ' Input aborted.')", FLIST().a(R.SPNAME));
             return;
         }
     }
     bool ABORT = false;
     do {
         // 4., 5.
-        ASKREF(R.SPNAME, R.SPREF);
-        ASKTYP(R.SPNAME, R.SPDENS);
-        if (common::YESNO("Would you like to abort the addition of this species?")) {
+        ASKREF(io, R.SPNAME, R.SPREF);
+        ASKTYP(io, R.SPNAME, R.SPDENS);
+        if (common::YESNO(io, "Would you like to abort the addition of this species?")) {
             ABORT = true;
             break;
         }
         // 6. The row is not counted yet: the list covers the species before it.
-        if (!ASKATM(G, K)) {
+        if (!ASKATM(io, G, K)) {
             ABORT = true;
             break;
         }
-        MKATLS(G);
+        MKATLS(io, G);
         // 7., 8., 9.
-        ASKWM(R.SPNAME, R.SPWMOL);
-        ASKHF(R.SPNAME, R.SPHFOR);
-        WRITE(IUCON, "(/' Next you must enter the absolute entropy, at', ' 1 atm, from 200 K to 6000 K.'/"
+        ASKWM(io, R.SPNAME, R.SPWMOL);
+        ASKHF(io, R.SPNAME, R.SPHFOR);
+        WRITE(io, IUCON, "(/' Next you must enter the absolute entropy, at', ' 1 atm, from 200 K to 6000 K.'/"
                      " ' Enter 0 if the JANNAF tables do not give a value. ', ' This will cause'/"
                      " ' extrapolated values to be generated for use in', ' EQUIMIX state iterations.'/"
                      " ' You will also have to do the same for the', ' enthalpy (total of 120 numbers).'/)");
-        if (common::YESNO("Would you like to abort the addition of this species?")) {
+        if (common::YESNO(io, "Would you like to abort the addition of this species?")) {
             ABORT = true;
             break;
         }
     } while (false);
     if (ABORT) {
         // 15. The species is not added; KCHANG stays 1.
-        WRITE(IUCON, "(/' Input aborted for ',A)", FLIST().a(R.SPNAME));
+        WRITE(io, IUCON, "(/' Input aborted for ',A)", FLIST().a(R.SPNAME));
         return;
     }
     // 10.
-    WRITE(IUCON, "(/)");
+    WRITE(io, IUCON, "(/)");
     // 11. The entropy pass: a value declined before the first one entered moves the
     //     low end up; one declined after it ends the table there.
     auto S = [&R](int N) -> float { return R.SPS0(N); };
@@ -133,7 +136,7 @@ void NEWSP(MGR& G)
             LOW = S(J - 1) + 0.7f * D;
             HIGH = S(J - 1) + 1.3f * D;
         }
-        if (ASKS0(R.SPNAME, TLABEL(J), R.SPS0(J), LOW, HIGH) == ENTERED) {
+        if (ASKS0(io, R.SPNAME, TLABEL(J), R.SPS0(J), LOW, HIGH) == ENTERED) {
             if (J < R.SPILOW) R.SPILOW = (int16_t)J;
         } else if (R.SPILOW == 60) {
             R.SPDH(J) = 0.0f;  // nothing entered yet
@@ -143,7 +146,7 @@ void NEWSP(MGR& G)
         }
     }
     // 12.
-    WRITE(IUCON, "(/' Next you must enter the enthalpy above 298.15 K', ' from 200 K to 6000 K.'/"
+    WRITE(io, IUCON, "(/' Next you must enter the enthalpy above 298.15 K', ' from 200 K to 6000 K.'/"
                  " ' Enter 0 if the JANNAF tables do not give a value. ', ' This will cause'/"
                  " ' extrapolated values to be generated for use in', ' EQUIMIX state iterations.'/)");
     // 13. The enthalpy pass over the range the entropy pass left; the first value
@@ -167,7 +170,7 @@ void NEWSP(MGR& G)
             LOW = H(J - 1) + 0.8f * D;
             HIGH = H(J - 1) + 1.2f * D;
         }
-        if (ASKDH(R.SPNAME, TLABEL(J), R.SPDH(J), LOW, HIGH) == ENTERED) {
+        if (ASKDH(io, R.SPNAME, TLABEL(J), R.SPDH(J), LOW, HIGH) == ENTERED) {
             if (J < F) {
                 F = 0;
                 R.SPILOW = (int16_t)J;
@@ -180,48 +183,48 @@ void NEWSP(MGR& G)
     // 14. The species joins memory, its missing entries are filled, and it is shown
     //     for corrections.
     G.NSPM = K;
-    MKATLS(G);
+    MKATLS(io, G);
     species::EXTRAP(R, species::XBOTH);
-    FIXLP(G, K);
+    FIXLP(io, G, K);
 }
 
-void ASKNAM(NAME8& NAME)
+void ASKNAM(common::Channels& io, NAME8& NAME)
 {
-    WRITE(IUCON, "(/' Species name (8 chars max)? '$)");
-    common::READF(IUCON, "(A)", RLIST().a(NAME));
+    WRITE(io, IUCON, "(/' Species name (8 chars max)? '$)");
+    common::READF(io, IUCON, "(A)", RLIST().a(NAME));
 }
 
-void ASKREF(const NAME8& NAME, NAME8& REF)
+void ASKREF(common::Channels& io, const NAME8& NAME, NAME8& REF)
 {
-    WRITE(IUCON,
+    WRITE(io, IUCON,
           "(/' Enter the date at the bottom of the JANNAF table', ' or other reference (8 chars)'/"
           " ' for your species ',A,'  '$)",
           FLIST().a(NAME));
-    common::READF(IUCON, "(A)", RLIST().a(REF));
+    common::READF(io, IUCON, "(A)", RLIST().a(REF));
 }
 
-void ASKTYP(const NAME8& NAME, float& DENS)
+void ASKTYP(common::Channels& io, const NAME8& NAME, float& DENS)
 {
     for (;;) {
         // 1.
-        WRITE(IUCON, "(/' Is   ',A,' a gas or a condensate (g/c)? '$)", FLIST().a(NAME));
+        WRITE(io, IUCON, "(/' Is   ',A,' a gas or a condensate (g/c)? '$)", FLIST().a(NAME));
         char C = ' ';
-        common::READF(IUCON, "(A1)", RLIST().a(&C, 1));
+        common::READF(io, IUCON, "(A1)", RLIST().a(&C, 1));
         if (C == 'G' || C == 'g') {  // 2.
             DENS = 0.0f;
             return;
         }
         if (C != 'C' && C != 'c') {  // 4.
-            WRITE(IUCON, "(/' Answer g or c!')");
+            WRITE(io, IUCON, "(/' Answer g or c!')");
             continue;
         }
         // 3. The density: a line that holds no number asks the g/c question again.
         for (;;) {
-            WRITE(IUCON, "(/' Enter the density (g/cc) of condensed species ', A,' '$)", FLIST().a(NAME));
+            WRITE(io, IUCON, "(/' Enter the density (g/cc) of condensed species ', A,' '$)", FLIST().a(NAME));
             float X = 0.0f;
-            if (!RDNUM(X)) break;
+            if (!RDNUM(io, X)) break;
             if (X <= 0.0f) {
-                WRITE(IUCON, "(/' The density must be positive')");
+                WRITE(io, IUCON, "(/' The density must be positive')");
                 continue;
             }
             DENS = X;
@@ -230,14 +233,14 @@ void ASKTYP(const NAME8& NAME, float& DENS)
     }
 }
 
-void ASKWM(const NAME8& NAME, float& WM)
+void ASKWM(common::Channels& io, const NAME8& NAME, float& WM)
 {
     for (;;) {
-        WRITE(IUCON, "(/' Enter molal mass (g/mol) of ',A,' '$)", FLIST().a(NAME));
+        WRITE(io, IUCON, "(/' Enter molal mass (g/mol) of ',A,' '$)", FLIST().a(NAME));
         float X = 0.0f;
-        if (!RDNUM(X)) continue;
+        if (!RDNUM(io, X)) continue;
         if (X <= 0.0f) {
-            WRITE(IUCON, "(' The molal mass must be positive')");
+            WRITE(io, IUCON, "(' The molal mass must be positive')");
             continue;
         }
         WM = X;
@@ -245,36 +248,36 @@ void ASKWM(const NAME8& NAME, float& WM)
     }
 }
 
-void ASKHF(const NAME8& NAME, float& HF)
+void ASKHF(common::Channels& io, const NAME8& NAME, float& HF)
 {
     for (;;) {
-        WRITE(IUCON, "(/' Enter the enthalpy of formation (kcal/mol)', ' at 298.15K for ',A,' '$)",
+        WRITE(io, IUCON, "(/' Enter the enthalpy of formation (kcal/mol)', ' at 298.15K for ',A,' '$)",
               FLIST().a(NAME));
         float X = 0.0f;
-        if (RDNUM(X)) {
+        if (RDNUM(io, X)) {
             HF = X;
             return;
         }
     }
 }
 
-bool ASKATM(MGR& G, int K)
+bool ASKATM(common::Channels& io, MGR& G, int K)
 {
     SPREC& R = G.SP(K);
     for (;;) {
         // 1., 2. The examples and the symbols in use, 26 to a line.
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "(/' Enter the atomic composition of   ',A8, ' as per these examples:'/"
               " '  Atomic composition of H2O       2H 1O'/"
               " '  Atomic composition of Na+       1Na -1e-')",
               FLIST().a(R.SPNAME));
         if (G.NATM > 0)
-            WRITE(IUCON, "(' Use the symbols below if these atoms are', ' involved:'/' ',100(26(1X,A2)/))",
+            WRITE(io, IUCON, "(' Use the symbols below if these atoms are', ' involved:'/' ',100(26(1X,A2)/))",
                   FLIST().as(&G.ATLIST(1), G.NATM));
         // 3.
-        WRITE(IUCON, "(/'  Atomic composition of ',A8,'  '$)", FLIST().a(R.SPNAME));
+        WRITE(io, IUCON, "(/'  Atomic composition of ',A8,'  '$)", FLIST().a(R.SPNAME));
         common::LINE80 L;
-        common::RDLINE(L);
+        common::RDLINE(io, L);
         // 4. The slots are filled afresh.
         for (int I = 1; I <= species::NSLOT; ++I) {
             R.SPNAT(I) = 0;
@@ -298,7 +301,7 @@ bool ASKATM(MGR& G, int K)
             while (M <= G.NATM && G.ATLIST(M) != SYM) ++M;
             if (M > G.NATM) {
                 if (G.NATM == MAXATM) {
-                    WRITE(IUCON, "(' Too many atom types in this file (max',I4, '): input aborted')",
+                    WRITE(io, IUCON, "(' Too many atom types in this file (max',I4, '): input aborted')",
                           FLIST().i(MAXATM));
                     return false;
                 }
@@ -307,7 +310,7 @@ bool ASKATM(MGR& G, int K)
             }
             // 9. Its slot.
             if (NS == species::NSLOT) {
-                WRITE(IUCON, "(/' Molecules with more than 6 atom types are', ' not allowed. Input terminated.')");
+                WRITE(io, IUCON, "(/' Molecules with more than 6 atom types are', ' not allowed. Input terminated.')");
                 return false;
             }
             NS = NS + 1;
@@ -319,68 +322,68 @@ bool ASKATM(MGR& G, int K)
             }
         }
         // 11.
-        WRITE(IUCON, "(' Data error; try again')");
+        WRITE(io, IUCON, "(' Data error; try again')");
     }
 }
 
-ASKRES ASKS0(const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
+ASKRES ASKS0(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
 {
     RETYPE RT;
     for (;;) {
         // 1.
         if (L == 298)
-            WRITE(IUCON, "(' Enter S0 (cal/mol-K) for ',A,' at 298.15 K ', '(0 to extrapolate): '$)",
+            WRITE(io, IUCON, "(' Enter S0 (cal/mol-K) for ',A,' at 298.15 K ', '(0 to extrapolate): '$)",
                   FLIST().a(NAME));
         else
-            WRITE(IUCON, "(' Enter S0 (cal/mol-K) for ',A, ' at',I5,' K (0 to extrapolate): '$)",
+            WRITE(io, IUCON, "(' Enter S0 (cal/mol-K) for ',A, ' at',I5,' K (0 to extrapolate): '$)",
                   FLIST().a(NAME).i(L));
         float X = 0.0f;
-        if (!RDNUM(X)) continue;
+        if (!RDNUM(io, X)) continue;
         // 2. Not above 0: declined, or refused.
         if (X <= 0.0f) {
-            if (common::YESNO("Do you want to extrapolate?")) return EXTRAPOLATE;
-            WRITE(IUCON, "(' S must be larger than 0; try again.')");
+            if (common::YESNO(io, "Do you want to extrapolate?")) return EXTRAPOLATE;
+            WRITE(io, IUCON, "(' S must be larger than 0; try again.')");
             continue;
         }
         // 3., 4., 5.
-        if (!RT.ACCEPT(X, LOW, HIGH)) continue;
+        if (!RT.ACCEPT(io, X, LOW, HIGH)) continue;
         ENTRY = X;
         return ENTERED;
     }
 }
 
-ASKRES ASKDH(const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
+ASKRES ASKDH(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
 {
     // 1. At 298.15 K the value is 0 by definition.
     if (L == 298) {
-        WRITE(IUCON, "(' H-H(298.15) = 0 (kcal/mol) for ',A)", FLIST().a(NAME));
+        WRITE(io, IUCON, "(' H-H(298.15) = 0 (kcal/mol) for ',A)", FLIST().a(NAME));
         ENTRY = 0.0f;
         return ENTERED;
     }
     RETYPE RT;
     for (;;) {
         // 2.
-        WRITE(IUCON, "(' Enter H-H(298.15) (kcal/mol) for ',A, ' at',I5,' K (0 to extrapolate): '$)",
+        WRITE(io, IUCON, "(' Enter H-H(298.15) (kcal/mol) for ',A, ' at',I5,' K (0 to extrapolate): '$)",
               FLIST().a(NAME).i(L));
         float X = 0.0f;
-        if (!RDNUM(X)) continue;
+        if (!RDNUM(io, X)) continue;
         // 3. 0: declined, or refused.
         if (X == 0.0f) {
-            if (common::YESNO("Do you want to extrapolate?")) return EXTRAPOLATE;
-            WRITE(IUCON, "(' value can not be 0; try again.')");
+            if (common::YESNO(io, "Do you want to extrapolate?")) return EXTRAPOLATE;
+            WRITE(io, IUCON, "(' value can not be 0; try again.')");
             continue;
         }
         // 4. The sign of H - H(298.15) follows from the side of 298.15 K.
         if (L == 200 && X > 0.0f) {
-            WRITE(IUCON, "(' H - H(298.15) must be negative for', ' T < 298.15K; try again.')");
+            WRITE(io, IUCON, "(' H - H(298.15) must be negative for', ' T < 298.15K; try again.')");
             continue;
         }
         if (L > 298 && X < 0.0f) {
-            WRITE(IUCON, "(' H - H(298.15) must be positive for', ' T > 298.15K; try again.')");
+            WRITE(io, IUCON, "(' H - H(298.15) must be positive for', ' T > 298.15K; try again.')");
             continue;
         }
         // 5.
-        if (!RT.ACCEPT(X, LOW, HIGH)) continue;
+        if (!RT.ACCEPT(io, X, LOW, HIGH)) continue;
         ENTRY = X;
         return ENTERED;
     }

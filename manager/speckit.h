@@ -9,12 +9,13 @@
 //   opnfil.cpp  OPNFSK, the program's variant of the file open
 //
 // Everything the program keeps from start to end lives in one record, MGR, which
-// every routine takes first: the species in memory, their atom-type list and the
-// unsaved-changes flag.  Rows of the species table are kept from start to end:
+// every routine takes after the program's channels: the species in memory, their
+// atom-type list and the unsaved-changes flag.  Rows of the species table are kept from start to end:
 // clearing memory, an aborted entry or a duplicate dropped at loading only change
 // NSPM, so a row beyond NSPM holds what it held before.
 #pragma once
 #include "common/arr.h"
+#include "common/channel.h"
 #include "common/text.h"
 #include "species/record.h"
 
@@ -39,42 +40,42 @@ struct MGR {
 };
 
 // The task loop: banner, menu, tasks; returns when the user quits.
-void TASKS(MGR& G);
+void TASKS(common::Channels& io, MGR& G);
 // The names in memory, eight to a line.
-void LISTSP(const MGR& G);
+void LISTSP(common::Channels& io, const MGR& G);
 // Rebuild ATLIST from the species in memory.
-void MKATLS(MGR& G);
+void MKATLS(common::Channels& io, MGR& G);
 
 // Task 1: a new species from a printed table.
-void NEWSP(MGR& G);
+void NEWSP(common::Channels& io, MGR& G);
 
 // The questions of the entry, also used by the correction.
 enum ASKRES { ENTERED, EXTRAPOLATE };
-void ASKNAM(NAME8& NAME);
-void ASKREF(const NAME8& NAME, NAME8& REF);
-void ASKTYP(const NAME8& NAME, float& DENS);
-bool ASKATM(MGR& G, int K);  // true: done; false: aborted
-void ASKWM(const NAME8& NAME, float& WM);
-void ASKHF(const NAME8& NAME, float& HF);
-ASKRES ASKS0(const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH);
-ASKRES ASKDH(const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH);
+void ASKNAM(common::Channels& io, NAME8& NAME);
+void ASKREF(common::Channels& io, const NAME8& NAME, NAME8& REF);
+void ASKTYP(common::Channels& io, const NAME8& NAME, float& DENS);
+bool ASKATM(common::Channels& io, MGR& G, int K);  // true: done; false: aborted
+void ASKWM(common::Channels& io, const NAME8& NAME, float& WM);
+void ASKHF(common::Channels& io, const NAME8& NAME, float& HF);
+ASKRES ASKS0(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH);
+ASKRES ASKDH(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH);
 
 // The tabulated range of species K after its entry of label L was corrected.
-void XRANGE(MGR& G, int K, int L, ASKRES RES);
+void XRANGE(common::Channels& io, MGR& G, int K, int L, ASKRES RES);
 
 // Task 2 and the display-and-change loop of species K.
-void FIXSP(MGR& G);
-void FIXLP(MGR& G, int K);
-void SHOWSP(const MGR& G, int K);
-void ASKT(int& L, int& J);
+void FIXSP(common::Channels& io, MGR& G);
+void FIXLP(common::Channels& io, MGR& G, int K);
+void SHOWSP(common::Channels& io, const MGR& G, int K);
+void ASKT(common::Channels& io, int& L, int& J);
 
 // Task 3: merge the species of a file into memory.
-void LOADSP(MGR& G);
+void LOADSP(common::Channels& io, MGR& G);
 // Task 4: choose species and a file, and save them.
 enum SAVRES { NOTSAVED, SAVED, WRITEERR };
-SAVRES SAVEQ(MGR& G);
+SAVRES SAVEQ(common::Channels& io, MGR& G);
 // Write the species with KSAVE(k) = 1 to the file open on IUFOUT, in name order.
-SAVRES SAVESP(const MGR& G, const arr1<int, MAXSPM>& KSAVE, const common::FNAME32& SAVNAM);
+SAVRES SAVESP(common::Channels& io, const MGR& G, const arr1<int, MAXSPM>& KSAVE, const common::FNAME32& SAVNAM);
 // Does name A sort before name B?
 bool NAMELT(const NAME8& A, const NAME8& B);
 

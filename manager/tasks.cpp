@@ -23,17 +23,17 @@ namespace {
 // Task 4 on behalf of the menu and of the quit: a completed save clears KCHANG.  A
 // save that ended in a write error leaves it as it was, so that the quit still asks
 // for a save: the species are not on the disk.
-void SAVTSK(MGR& G)
+void SAVTSK(common::Channels& io, MGR& G)
 {
-    if (SAVEQ(G) == SAVED) G.KCHANG = 0;
+    if (SAVEQ(io, G) == SAVED) G.KCHANG = 0;
 }
 
 }  // namespace
 
-void TASKS(MGR& G)
+void TASKS(common::Channels& io, MGR& G)
 {
     // 2. The banner.
-    WRITE(IUCON,
+    WRITE(io, IUCON,
           "(//' SPECKIT species file manager for EQUIMIX.  ',A//"
           " ' You can use SPECKIT to assemble a new species data file from old data files,'/"
           " ' to add new species to an old data file, or to correct data in an old data file.'/"
@@ -50,61 +50,61 @@ void TASKS(MGR& G)
             EMPTY = false;
         }
         // 4. The menu; an answer that is no number shows it again.
-        WRITE(IUCON,
+        WRITE(io, IUCON,
               "(//' Select next task :'/ '   1  Input JANNAF data for a new species'/"
               " '   2  Correct the data for a species in memory'/"
               " '   3  Put species data from a file into memory'/"
               " '   4  Save some/all of the species in a file'/"
               " '   5  Clear memory (no save)'/ '   6  Quit '// '   Next task?  '$)");
         int ITASK = 0;
-        if (common::READLD(IUCON, RLIST().i(ITASK)) != common::RDOK) continue;
+        if (common::READLD(io, IUCON, RLIST().i(ITASK)) != common::RDOK) continue;
         // 5. The task.
         switch (ITASK) {
         case 1:
-            NEWSP(G);
+            NEWSP(io, G);
             break;
         case 2:
-            FIXSP(G);
+            FIXSP(io, G);
             break;
         case 3:
-            LOADSP(G);
-            MKATLS(G);
+            LOADSP(io, G);
+            MKATLS(io, G);
             G.KCHANG = 0;
             break;
         case 4:
-            SAVTSK(G);
+            SAVTSK(io, G);
             break;
         case 5:
-            if (common::YESNO("Do you want to clear memory of all species?")) EMPTY = true;
+            if (common::YESNO(io, "Do you want to clear memory of all species?")) EMPTY = true;
             break;
         case 6:
             // 6. Quit: at once when nothing is unsaved; else the offer of a save,
             //    after which the user quits from the menu again.
             if (G.KCHANG == 0) return;
-            WRITE(IUCON, "(/' No data on hand to save')");
-            if (!common::YESNO("Do you want to do a save?")) return;
-            SAVTSK(G);
+            WRITE(io, IUCON, "(/' No data on hand to save')");
+            if (!common::YESNO(io, "Do you want to do a save?")) return;
+            SAVTSK(io, G);
             break;
         default:
-            WRITE(IUCON, "(/' Task selection error; try again.')");
+            WRITE(io, IUCON, "(/' Task selection error; try again.')");
             break;
         }
     }
 }
 
-void LISTSP(const MGR& G)
+void LISTSP(common::Channels& io, const MGR& G)
 {
     if (G.NSPM == 0) {
-        WRITE(IUCON, "(/' No species in memory')");
+        WRITE(io, IUCON, "(/' No species in memory')");
         return;
     }
-    WRITE(IUCON, "(/' Here are the species in memory'/)");
+    WRITE(io, IUCON, "(/' Here are the species in memory'/)");
     FLIST L;
     for (int K = 1; K <= G.NSPM; ++K) L.a(G.SP(K).SPNAME);
-    WRITE(IUCON, "(8(2X,A8))", L);
+    WRITE(io, IUCON, "(8(2X,A8))", L);
 }
 
-void MKATLS(MGR& G)
+void MKATLS(common::Channels& io, MGR& G)
 {
     // The distinct non-blank symbols in table order, each species' slots 1 to 6.
     // ATLIST holds MAXATM symbols: beyond them (only species merged from many files
@@ -120,7 +120,7 @@ void MKATLS(MGR& G)
             if (M <= G.NATM) continue;  // listed already
             if (G.NATM == MAXATM) {
                 if (!FULL)
-                    WRITE(IUCON, "(/' More than',I4,' atom types in memory; only the first',I4,"
+                    WRITE(io, IUCON, "(/' More than',I4,' atom types in memory; only the first',I4,"
                                  " ' are listed.')",
                           FLIST().i(MAXATM).i(MAXATM));
                 FULL = true;

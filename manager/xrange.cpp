@@ -17,7 +17,7 @@ namespace manager {
 using common::IUCON;
 using common::RLIST;
 
-void XRANGE(MGR& G, int K, int L, ASKRES RES)
+void XRANGE(common::Channels& io, MGR& G, int K, int L, ASKRES RES)
 {
     SPREC& R = G.SP(K);
     const int A = R.SPILOW, B = R.SPIHI;
@@ -25,16 +25,16 @@ void XRANGE(MGR& G, int K, int L, ASKRES RES)
     const int C = L == 200 ? 1 : L == 298 ? 2 : L / 100;
     // 2. Away from the range: only the advice.
     if (C < A - 1 || C > B + 1) {
-        if (A > C) common::PAUSE("To lower *, correct the highest low-* data.");
-        if (B < C) common::PAUSE("To raise *, correct the lowest high-* data.");
+        if (A > C) common::PAUSE(io, "To lower *, correct the highest low-* data.");
+        if (B < C) common::PAUSE(io, "To raise *, correct the lowest high-* data.");
         return;
     }
     if (RES == EXTRAPOLATE) {
         // 3. Declined at C: the range gives up C from the side the user names.
         for (;;) {
-            common::WRITE(IUCON, "(' Extrapolate above or below in T (a/b)? ')");
+            common::WRITE(io, IUCON, "(' Extrapolate above or below in T (a/b)? ')");
             char ANS = ' ';
-            common::READF(IUCON, "(A)", RLIST().a(&ANS, 1));
+            common::READF(io, IUCON, "(A)", RLIST().a(&ANS, 1));
             if (ANS == 'B' || ANS == 'b') {
                 R.SPILOW = (int16_t)(C + 1);
                 species::EXTRAP(R, species::XBOTH);

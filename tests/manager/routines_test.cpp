@@ -36,8 +36,8 @@ int COUNT(const std::string& TEXT, const std::string& WHAT)
 template <class F>
 harness::CONRES RUNIN(const std::string& INPUT, F&& BODY)
 {
-    common::RESETHINTS();
-    common::OPNFIL = OPNFSK;
+    harness::RESETHINTS();
+    harness::IO().opnfil = OPNFSK;
     return harness::CONRUN(INPUT, BODY);
 }
 
@@ -45,10 +45,10 @@ harness::CONRES RUNIN(const std::string& INPUT, F&& BODY)
 int LOADFILE(MGR& G, const std::string& SAMPLE)
 {
     harness::INDIR W(harness::SRCPATH("data"));
-    EXPECT_EQ(common::FOPEN(IUFIN, SAMPLE.c_str(), (int)SAMPLE.size(), false, false, false), 0);
+    EXPECT_EQ(common::FOPEN(harness::IO(), IUFIN, SAMPLE.c_str(), (int)SAMPLE.size(), false, false, false), 0);
     SPREC R;
-    while (G.NSPM < MAXSPM && species::SPREAD(IUFIN, R, true) == common::RDOK) G.SP(++G.NSPM) = R;
-    common::FCLOSE(IUFIN);
+    while (G.NSPM < MAXSPM && species::SPREAD(harness::IO(), IUFIN, R, true) == common::RDOK) G.SP(++G.NSPM) = R;
+    common::FCLOSE(harness::IO(), IUFIN);
     return G.NSPM;
 }
 
@@ -73,7 +73,7 @@ TEST(Askt, LabelsAndIndices)
     };
     for (const CASE& C : CASES) {
         int L = -1, J = -1;
-        const harness::CONRES R = RUNIN(C.IN, [&] { ASKT(L, J); });
+        const harness::CONRES R = RUNIN(C.IN, [&] { ASKT(harness::IO(), L, J); });
         EXPECT_FALSE(R.ENDED) << C.IN;
         EXPECT_EQ(L, C.L) << C.IN;
         EXPECT_EQ(J, C.J) << C.IN;
@@ -121,7 +121,7 @@ TEST(AskTable, RetypeRule)
         ASKRES RES = ENTERED;
         const NAME8 NAME("H2O");
         const harness::CONRES R = RUNIN(C.IN, [&] {
-            RES = C.S ? ASKS0(NAME, C.L, ENTRY, C.LOW, C.HIGH) : ASKDH(NAME, C.L, ENTRY, C.LOW, C.HIGH);
+            RES = C.S ? ASKS0(harness::IO(), NAME, C.L, ENTRY, C.LOW, C.HIGH) : ASKDH(harness::IO(), NAME, C.L, ENTRY, C.LOW, C.HIGH);
         });
         EXPECT_FALSE(R.ENDED) << C.IN;
         EXPECT_EQ(RES, C.RES) << C.IN;
@@ -163,7 +163,7 @@ TEST(Askatm, Terms)
         G.NSPM = 0;
         G.SP(1).SPNAME.set("X1");
         bool DONE = false;
-        const harness::CONRES R = RUNIN(C.IN, [&] { DONE = ASKATM(G, 1); });
+        const harness::CONRES R = RUNIN(C.IN, [&] { DONE = ASKATM(harness::IO(), G, 1); });
         EXPECT_FALSE(R.ENDED) << C.IN;
         EXPECT_EQ(DONE, C.DONE) << C.IN;
         EXPECT_EQ(COUNT(R.OUT, " Data error; try again"), C.ERRORS) << C.IN;
@@ -181,7 +181,7 @@ TEST(Askatm, Terms)
     // A symbol that ends in column 80 is listed before the data error is found.
     {
         MGR G;
-        const harness::CONRES R = RUNIN(AT80 + "\n", [&] { ASKATM(G, 1); });
+        const harness::CONRES R = RUNIN(AT80 + "\n", [&] { ASKATM(harness::IO(), G, 1); });
         EXPECT_EQ(G.NATM, 1);
         EXPECT_NE(R.OUT.find(" Use the symbols below if these atoms are involved:\n  H \n"), std::string::npos)
             << R.OUT;
@@ -191,7 +191,7 @@ TEST(Askatm, Terms)
         MGR G;
         for (int M = 1; M <= MAXATM; ++M) G.ATLIST(M).set(std::string(1, (char)('!' + M)));
         G.NATM = MAXATM;
-        const harness::CONRES R = RUNIN("1Zz\n", [&] { EXPECT_FALSE(ASKATM(G, 1)); });
+        const harness::CONRES R = RUNIN("1Zz\n", [&] { EXPECT_FALSE(ASKATM(harness::IO(), G, 1)); });
         EXPECT_NE(R.OUT.find(" Too many atom types in this file (max 100): input aborted"), std::string::npos);
         // 26 symbols to a line: 100 symbols make four lines.
         EXPECT_NE(R.OUT.find(" involved:\n  \" "), std::string::npos) << R.OUT;
@@ -237,9 +237,9 @@ TEST(Savesp, SortsByName)
         harness::SCRATCH D;
         harness::INDIR W(D.DIR);
         const common::FNAME32 FN("OUT.DAT");
-        ASSERT_EQ(common::FOPEN(IUFOUT, FN.C, 32, true, false, true), 0);
+        ASSERT_EQ(common::FOPEN(harness::IO(), IUFOUT, FN.C, 32, true, false, true), 0);
         SAVRES RES = NOTSAVED;
-        const harness::CONRES R = RUNIN("", [&] { RES = SAVESP(G, KSAVE, FN); });
+        const harness::CONRES R = RUNIN("", [&] { RES = SAVESP(harness::IO(), G, KSAVE, FN); });
         EXPECT_EQ(RES, SAVED);
         std::string WANT = "\n Saving your file " + std::string(FN.sv()) + "  PLEASE WAIT!\n";
         for (const char* N : C.WANT) WANT += " " + std::string(NAME8(N).sv()) + "\n";
@@ -327,7 +327,7 @@ TEST(Xrange, RangeCorrections)
         SETUP(G, 5, 60);
         G.SP(1).SPS0(4) = W.SPS0(4);
         G.SP(1).SPDH(4) = W.SPDH(4);
-        const harness::CONRES R = RUNIN("", [&] { XRANGE(G, 1, 400, ENTERED); });
+        const harness::CONRES R = RUNIN("", [&] { XRANGE(harness::IO(), G, 1, 400, ENTERED); });
         EXPECT_EQ(R.OUT, "");
         EXPECT_EQ(G.SP(1).SPILOW, 4);
         EXPECTCP(G.SP(1), W, 4, 5, 1, 3, "c=a-1");
@@ -337,7 +337,7 @@ TEST(Xrange, RangeCorrections)
         SETUP(G, 5, 60);
         SPREC BEFORE = G.SP(1);
         G.SP(1).SPS0(3) = 44.0f;
-        const harness::CONRES R = RUNIN("\n", [&] { XRANGE(G, 1, 300, ENTERED); });
+        const harness::CONRES R = RUNIN("\n", [&] { XRANGE(harness::IO(), G, 1, 300, ENTERED); });
         EXPECT_EQ(R.OUT, "To lower *, correct the highest low-* data.\nPlease press <return> to continue.\n");
         EXPECT_EQ(G.SP(1).SPILOW, 5);
         EXPECT_EQ(G.SP(1).SPS0(3), 44.0f);  // stays until the next extrapolation
@@ -346,7 +346,7 @@ TEST(Xrange, RangeCorrections)
     {   // Above the high end by more than one point: the other advice.
         MGR G;
         SETUP(G, 1, 50);
-        const harness::CONRES R = RUNIN("\n", [&] { XRANGE(G, 1, 5500, ENTERED); });
+        const harness::CONRES R = RUNIN("\n", [&] { XRANGE(harness::IO(), G, 1, 5500, ENTERED); });
         EXPECT_EQ(R.OUT, "To raise *, correct the lowest high-* data.\nPlease press <return> to continue.\n");
         EXPECT_EQ(G.SP(1).SPIHI, 50);
     }
@@ -354,7 +354,7 @@ TEST(Xrange, RangeCorrections)
         // answer that is neither): tabulated to 4900 K, 5000 K on made again.
         MGR G;
         SETUP(G, 1, 50);
-        const harness::CONRES R = RUNIN("x\na\n", [&] { XRANGE(G, 1, 5000, EXTRAPOLATE); });
+        const harness::CONRES R = RUNIN("x\na\n", [&] { XRANGE(harness::IO(), G, 1, 5000, EXTRAPOLATE); });
         EXPECT_EQ(COUNT(R.OUT, " Extrapolate above or below in T (a/b)? \n"), 2);
         EXPECT_EQ(G.SP(1).SPIHI, 49);
         EXPECT_EQ(G.SP(1).SPILOW, 1);
@@ -363,7 +363,7 @@ TEST(Xrange, RangeCorrections)
     {   // 500 K declined of a species tabulated from 500 K, answered b: from 600 K.
         MGR G;
         SETUP(G, 5, 60);
-        RUNIN("b\n", [&] { XRANGE(G, 1, 500, EXTRAPOLATE); });
+        RUNIN("b\n", [&] { XRANGE(harness::IO(), G, 1, 500, EXTRAPOLATE); });
         EXPECT_EQ(G.SP(1).SPILOW, 6);
         EXPECTCP(G.SP(1), W, 6, 7, 1, 5, "declined at a");
     }
@@ -385,14 +385,14 @@ TEST(Mkatls, LimitOfTheList)
     }
     G.NSPM = 17;
     G.SP(2).SPSYM(6).blank();  // a blank slot is skipped
-    const harness::CONRES R = RUNIN("", [&] { MKATLS(G); });
+    const harness::CONRES R = RUNIN("", [&] { MKATLS(harness::IO(), G); });
     EXPECT_EQ(G.NATM, 100);
     EXPECT_EQ(G.ATLIST(1), G.SP(1).SPSYM(1));
     EXPECT_EQ(G.ATLIST(12), G.SP(3).SPSYM(1));
     EXPECT_EQ(COUNT(R.OUT, "atom types in memory"), 1) << R.OUT;
     // Below the limit nothing is said.
     G.NSPM = 16;
-    const harness::CONRES R2 = RUNIN("", [&] { MKATLS(G); });
+    const harness::CONRES R2 = RUNIN("", [&] { MKATLS(harness::IO(), G); });
     EXPECT_EQ(G.NATM, 95);
     EXPECT_EQ(R2.OUT, "");
 }
@@ -414,7 +414,7 @@ TEST(Saveq, WriteErrorIsNotASave)
         struct rlimit LIM = OLD;
         LIM.rlim_cur = 3000;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &LIM), 0);
-        const harness::CONRES R = RUNIN(IN, [&] { TASKS(G); });
+        const harness::CONRES R = RUNIN(IN, [&] { TASKS(harness::IO(), G); });
         ::setrlimit(RLIMIT_FSIZE, &OLD);
         std::signal(SIGXFSZ, OLDSIG);
         EXPECT_FALSE(R.ENDED);
