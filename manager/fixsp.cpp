@@ -22,7 +22,7 @@ using species::TLABEL;
 namespace {
 
 // The plausibility window of entry J of the table X.
-void WINDOW(const arr1<float, NGRID>& X, int J, float& LOW, float& HIGH)
+void window(const arr1<float, NGRID>& X, int J, float& LOW, float& HIGH)
 {
     if (J == 1) {
         const float D = X(4) - X(3);
@@ -47,7 +47,7 @@ void WINDOW(const arr1<float, NGRID>& X, int J, float& LOW, float& HIGH)
 
 }  // namespace
 
-void FIXSP(common::Channels& io, MGR& G)
+void FIXSP(common::Channels& io, Memory& G)
 {
     // 1.
     if (G.NSPM == 0) {
@@ -67,7 +67,7 @@ void FIXSP(common::Channels& io, MGR& G)
     WRITE(io, IUCON, "(/' Species ',A,' not found.')", FLIST().a(NAME));
 }
 
-void FIXLP(common::Channels& io, MGR& G, int K)
+void FIXLP(common::Channels& io, Memory& G, int K)
 {
     SPREC& R = G.SP(K);
     bool SHOW = true;
@@ -112,8 +112,8 @@ void FIXLP(common::Channels& io, MGR& G, int K)
             ASKT(io, L, J);
             arr1<float, NGRID>& X = ISS ? R.SPS0 : R.SPDH;
             float LOW, HIGH;
-            WINDOW(X, J, LOW, HIGH);
-            const ASKRES RES = ISS ? ASKS0(io, R.SPNAME, L, X(J), LOW, HIGH)
+            window(X, J, LOW, HIGH);
+            const AskResult RES = ISS ? ASKS0(io, R.SPNAME, L, X(J), LOW, HIGH)
                                    : ASKDH(io, R.SPNAME, L, X(J), LOW, HIGH);
             XRANGE(io, G, K, L, RES);
             break;
@@ -126,7 +126,7 @@ void FIXLP(common::Channels& io, MGR& G, int K)
     }
 }
 
-void SHOWSP(common::Channels& io, const MGR& G, int K)
+void SHOWSP(common::Channels& io, const Memory& G, int K)
 {
     const SPREC& R = G.SP(K);
     // 1., 2., 3. Name, reference, type and the atoms, on one line.

@@ -21,7 +21,7 @@ using common::FNAME32;
 using common::IUCON;
 using common::WRITE;
 
-void LOADSP(common::Channels& io, MGR& G)
+void LOADSP(common::Channels& io, Memory& G)
 {
     // 1., 2. An existing file, of either form.
     WRITE(io, IUCON, "(/' Please enter the name of the existing source file.')");
@@ -66,7 +66,7 @@ void LOADSP(common::Channels& io, MGR& G)
     common::FCLOSE(io, IUFIN);
 }
 
-SAVRES SAVEQ(common::Channels& io, MGR& G)
+SaveResult SAVEQ(common::Channels& io, Memory& G)
 {
     // 1.
     if (G.NSPM == 0) {
@@ -118,7 +118,7 @@ SAVRES SAVEQ(common::Channels& io, MGR& G)
     return SAVESP(io, G, KSAVE, SAVNAM);
 }
 
-SAVRES SAVESP(common::Channels& io, const MGR& G, const arr1<int, MAXSPM>& KSAVE, const FNAME32& SAVNAM)
+SaveResult SAVESP(common::Channels& io, const Memory& G, const arr1<int, MAXSPM>& KSAVE, const FNAME32& SAVNAM)
 {
     // 1. The save list by insertion: each species goes before the first one listed
     //    whose name it sorts before, so that equal names keep their table order.

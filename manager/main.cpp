@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     }
     // The program's channels and the species in memory, for the whole program.
     common::Channels io;
-    manager::MGR G;
+    manager::Memory G;
     return common::RUNPROGRAM(io, "SPECKIT", [&G](common::Channels& io) {
         io.opnfil = manager::OPNFSK;
         manager::TASKS(io, G);

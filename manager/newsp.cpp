@@ -31,18 +31,18 @@ using species::TLABEL;
 namespace {
 
 // One number typed after a prompt; false when the line holds none.
-bool RDNUM(common::Channels& io, float& X)
+bool read_number(common::Channels& io, float& X)
 {
     return common::READLD(io, IUCON, RLIST().f(X)) == common::RDOK;
 }
 
 // The retype rule of a table value: a value outside the window is refused once and
 // remembered; the same value typed next is accepted, another one is judged afresh.
-struct RETYPE {
+struct retype_rule {
     bool RETYPED = false;  // the last value was refused by the window
     float LAST = 0.0f;     // and this was it
 
-    bool ACCEPT(common::Channels& io, float X, float LOW, float HIGH)
+    bool accept(common::Channels& io, float X, float LOW, float HIGH)
     {
         // 3. The same value again after a refusal: taken as meant.
         if (RETYPED && X == LAST) return true;
@@ -60,7 +60,7 @@ struct RETYPE {
 
 }  // namespace
 
-void NEWSP(common::Channels& io, MGR& G)
+void NEWSP(common::Channels& io, Memory& G)
 {
     if (G.NSPM == MAXSPM) {  // no row left for another species
         WRITE(io, IUCON, "(/' Memory is full (',I3,' species); input aborted.')", FLIST().i(MAXSPM));
@@ -222,7 +222,7 @@ void ASKTYP(common::Channels& io, const NAME8& NAME, float& DENS)
         for (;;) {
             WRITE(io, IUCON, "(/' Enter the density (g/cc) of condensed species ', A,' '$)", FLIST().a(NAME));
             float X = 0.0f;
-            if (!RDNUM(io, X)) break;
+            if (!read_number(io, X)) break;
             if (X <= 0.0f) {
                 WRITE(io, IUCON, "(/' The density must be positive')");
                 continue;
@@ -238,7 +238,7 @@ void ASKWM(common::Channels& io, const NAME8& NAME, float& WM)
     for (;;) {
         WRITE(io, IUCON, "(/' Enter molal mass (g/mol) of ',A,' '$)", FLIST().a(NAME));
         float X = 0.0f;
-        if (!RDNUM(io, X)) continue;
+        if (!read_number(io, X)) continue;
         if (X <= 0.0f) {
             WRITE(io, IUCON, "(' The molal mass must be positive')");
             continue;
@@ -254,14 +254,14 @@ void ASKHF(common::Channels& io, const NAME8& NAME, float& HF)
         WRITE(io, IUCON, "(/' Enter the enthalpy of formation (kcal/mol)', ' at 298.15K for ',A,' '$)",
               FLIST().a(NAME));
         float X = 0.0f;
-        if (RDNUM(io, X)) {
+        if (read_number(io, X)) {
             HF = X;
             return;
         }
     }
 }
 
-bool ASKATM(common::Channels& io, MGR& G, int K)
+bool ASKATM(common::Channels& io, Memory& G, int K)
 {
     SPREC& R = G.SP(K);
     for (;;) {
@@ -326,9 +326,9 @@ bool ASKATM(common::Channels& io, MGR& G, int K)
     }
 }
 
-ASKRES ASKS0(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
+AskResult ASKS0(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
 {
-    RETYPE RT;
+    retype_rule RT;
     for (;;) {
         // 1.
         if (L == 298)
@@ -338,7 +338,7 @@ ASKRES ASKS0(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float
             WRITE(io, IUCON, "(' Enter S0 (cal/mol-K) for ',A, ' at',I5,' K (0 to extrapolate): '$)",
                   FLIST().a(NAME).i(L));
         float X = 0.0f;
-        if (!RDNUM(io, X)) continue;
+        if (!read_number(io, X)) continue;
         // 2. Not above 0: declined, or refused.
         if (X <= 0.0f) {
             if (common::YESNO(io, "Do you want to extrapolate?")) return EXTRAPOLATE;
@@ -346,13 +346,13 @@ ASKRES ASKS0(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float
             continue;
         }
         // 3., 4., 5.
-        if (!RT.ACCEPT(io, X, LOW, HIGH)) continue;
+        if (!RT.accept(io, X, LOW, HIGH)) continue;
         ENTRY = X;
         return ENTERED;
     }
 }
 
-ASKRES ASKDH(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
+AskResult ASKDH(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float LOW, float HIGH)
 {
     // 1. At 298.15 K the value is 0 by definition.
     if (L == 298) {
@@ -360,13 +360,13 @@ ASKRES ASKDH(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float
         ENTRY = 0.0f;
         return ENTERED;
     }
-    RETYPE RT;
+    retype_rule RT;
     for (;;) {
         // 2.
         WRITE(io, IUCON, "(' Enter H-H(298.15) (kcal/mol) for ',A, ' at',I5,' K (0 to extrapolate): '$)",
               FLIST().a(NAME).i(L));
         float X = 0.0f;
-        if (!RDNUM(io, X)) continue;
+        if (!read_number(io, X)) continue;
         // 3. 0: declined, or refused.
         if (X == 0.0f) {
             if (common::YESNO(io, "Do you want to extrapolate?")) return EXTRAPOLATE;
@@ -383,7 +383,7 @@ ASKRES ASKDH(common::Channels& io, const NAME8& NAME, int L, float& ENTRY, float
             continue;
         }
         // 5.
-        if (!RT.ACCEPT(io, X, LOW, HIGH)) continue;
+        if (!RT.accept(io, X, LOW, HIGH)) continue;
         ENTRY = X;
         return ENTERED;
     }

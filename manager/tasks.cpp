@@ -23,14 +23,14 @@ namespace {
 // Task 4 on behalf of the menu and of the quit: a completed save clears KCHANG.  A
 // save that ended in a write error leaves it as it was, so that the quit still asks
 // for a save: the species are not on the disk.
-void SAVTSK(common::Channels& io, MGR& G)
+void save_task(common::Channels& io, Memory& G)
 {
     if (SAVEQ(io, G) == SAVED) G.KCHANG = 0;
 }
 
 }  // namespace
 
-void TASKS(common::Channels& io, MGR& G)
+void TASKS(common::Channels& io, Memory& G)
 {
     // 2. The banner.
     WRITE(io, IUCON,
@@ -72,7 +72,7 @@ void TASKS(common::Channels& io, MGR& G)
             G.KCHANG = 0;
             break;
         case 4:
-            SAVTSK(io, G);
+            save_task(io, G);
             break;
         case 5:
             if (common::YESNO(io, "Do you want to clear memory of all species?")) EMPTY = true;
@@ -83,7 +83,7 @@ void TASKS(common::Channels& io, MGR& G)
             if (G.KCHANG == 0) return;
             WRITE(io, IUCON, "(/' No data on hand to save')");
             if (!common::YESNO(io, "Do you want to do a save?")) return;
-            SAVTSK(io, G);
+            save_task(io, G);
             break;
         default:
             WRITE(io, IUCON, "(/' Task selection error; try again.')");
@@ -92,7 +92,7 @@ void TASKS(common::Channels& io, MGR& G)
     }
 }
 
-void LISTSP(common::Channels& io, const MGR& G)
+void LISTSP(common::Channels& io, const Memory& G)
 {
     if (G.NSPM == 0) {
         WRITE(io, IUCON, "(/' No species in memory')");
@@ -104,7 +104,7 @@ void LISTSP(common::Channels& io, const MGR& G)
     WRITE(io, IUCON, "(8(2X,A8))", L);
 }
 
-void MKATLS(common::Channels& io, MGR& G)
+void MKATLS(common::Channels& io, Memory& G)
 {
     // The distinct non-blank symbols in table order, each species' slots 1 to 6.
     // ATLIST holds MAXATM symbols: beyond them (only species merged from many files

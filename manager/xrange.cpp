@@ -17,7 +17,7 @@ namespace manager {
 using common::IUCON;
 using common::RLIST;
 
-void XRANGE(common::Channels& io, MGR& G, int K, int L, ASKRES RES)
+void XRANGE(common::Channels& io, Memory& G, int K, int L, AskResult RES)
 {
     SPREC& R = G.SP(K);
     const int A = R.SPILOW, B = R.SPIHI;

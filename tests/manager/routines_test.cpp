@@ -42,7 +42,7 @@ harness::CONRES RUNIN(const std::string& INPUT, F&& BODY)
 }
 
 // The records of a sample file, read as the manager reads them.
-int LOADFILE(MGR& G, const std::string& SAMPLE)
+int LOADFILE(Memory& G, const std::string& SAMPLE)
 {
     harness::INDIR W(harness::SRCPATH("data"));
     EXPECT_EQ(common::FOPEN(harness::IO(), IUFIN, SAMPLE.c_str(), (int)SAMPLE.size(), false, false, false), 0);
@@ -91,7 +91,7 @@ TEST(AskTable, RetypeRule)
         int L;
         float LOW, HIGH;
         const char* IN;
-        ASKRES RES;
+        AskResult RES;
         float ENTRY;
         int UNEXPECTED;
         const char* ALSO;  // a message that must appear, or null
@@ -118,7 +118,7 @@ TEST(AskTable, RetypeRule)
     };
     for (const CASE& C : CASES) {
         float ENTRY = 7.5f;
-        ASKRES RES = ENTERED;
+        AskResult RES = ENTERED;
         const NAME8 NAME("H2O");
         const harness::CONRES R = RUNIN(C.IN, [&] {
             RES = C.S ? ASKS0(harness::IO(), NAME, C.L, ENTRY, C.LOW, C.HIGH) : ASKDH(harness::IO(), NAME, C.L, ENTRY, C.LOW, C.HIGH);
@@ -159,7 +159,7 @@ TEST(Askatm, Terms)
         {"1H\x01\x1b 2O\n", true, {{1, "H\x01"}, {2, "O"}}, 0},  // control characters are characters
     };
     for (const CASE& C : CASES) {
-        MGR G;
+        Memory G;
         G.NSPM = 0;
         G.SP(1).SPNAME.set("X1");
         bool DONE = false;
@@ -180,7 +180,7 @@ TEST(Askatm, Terms)
     }
     // A symbol that ends in column 80 is listed before the data error is found.
     {
-        MGR G;
+        Memory G;
         const harness::CONRES R = RUNIN(AT80 + "\n", [&] { ASKATM(harness::IO(), G, 1); });
         EXPECT_EQ(G.NATM, 1);
         EXPECT_NE(R.OUT.find(" Use the symbols below if these atoms are involved:\n  H \n"), std::string::npos)
@@ -188,7 +188,7 @@ TEST(Askatm, Terms)
     }
     // A full atom list refuses a new symbol.
     {
-        MGR G;
+        Memory G;
         for (int M = 1; M <= MAXATM; ++M) G.ATLIST(M).set(std::string(1, (char)('!' + M)));
         G.NATM = MAXATM;
         const harness::CONRES R = RUNIN("1Zz\n", [&] { EXPECT_FALSE(ASKATM(harness::IO(), G, 1)); });
@@ -226,7 +226,7 @@ TEST(Savesp, SortsByName)
         {{"H2O", "He", "H", "HO", "H2"}, {"H", "HO", "H2", "H2O", "He"}},
     };
     for (const CASE& C : CASES) {
-        MGR G;
+        Memory G;
         arr1<int, MAXSPM> KSAVE{};
         for (int K = 1; K <= 5; ++K) {
             G.SP(K).SPNAME.set(C.TABLE[K - 1]);
@@ -238,7 +238,7 @@ TEST(Savesp, SortsByName)
         harness::INDIR W(D.DIR);
         const common::FNAME32 FN("OUT.DAT");
         ASSERT_EQ(common::FOPEN(harness::IO(), IUFOUT, FN.C, 32, true, false, true), 0);
-        SAVRES RES = NOTSAVED;
+        SaveResult RES = NOTSAVED;
         const harness::CONRES R = RUNIN("", [&] { RES = SAVESP(harness::IO(), G, KSAVE, FN); });
         EXPECT_EQ(RES, SAVED);
         std::string WANT = "\n Saving your file " + std::string(FN.sv()) + "  PLEASE WAIT!\n";
@@ -257,7 +257,7 @@ namespace {
 
 SPREC WATER()
 {
-    MGR G;
+    Memory G;
     LOADFILE(G, "COMB.DAT");
     for (int K = 1; K <= G.NSPM; ++K)
         if (G.SP(K).SPNAME == NAME8("H2O")) return G.SP(K);
@@ -314,7 +314,7 @@ TEST(Xrange, ExtrapolationExamples)
 TEST(Xrange, RangeCorrections)
 {
     const SPREC W = WATER();
-    auto SETUP = [&](MGR& G, int A, int B) {
+    auto SETUP = [&](Memory& G, int A, int B) {
         G.NSPM = 1;
         G.SP(1) = W;
         G.SP(1).SPILOW = (int16_t)A;
@@ -323,7 +323,7 @@ TEST(Xrange, RangeCorrections)
     };
     {   // A value typed at 400 K of a species tabulated from 500 K (c = a - 1): the
         // range starts at 400 K and 200-300 K are made again from it.
-        MGR G;
+        Memory G;
         SETUP(G, 5, 60);
         G.SP(1).SPS0(4) = W.SPS0(4);
         G.SP(1).SPDH(4) = W.SPDH(4);
@@ -333,7 +333,7 @@ TEST(Xrange, RangeCorrections)
         EXPECTCP(G.SP(1), W, 4, 5, 1, 3, "c=a-1");
     }
     {   // At 300 K (c < a - 1): advice only; nothing is made again.
-        MGR G;
+        Memory G;
         SETUP(G, 5, 60);
         SPREC BEFORE = G.SP(1);
         G.SP(1).SPS0(3) = 44.0f;
@@ -344,7 +344,7 @@ TEST(Xrange, RangeCorrections)
         EXPECT_EQ(G.SP(1).SPS0(1), BEFORE.SPS0(1));
     }
     {   // Above the high end by more than one point: the other advice.
-        MGR G;
+        Memory G;
         SETUP(G, 1, 50);
         const harness::CONRES R = RUNIN("\n", [&] { XRANGE(harness::IO(), G, 1, 5500, ENTERED); });
         EXPECT_EQ(R.OUT, "To raise *, correct the lowest high-* data.\nPlease press <return> to continue.\n");
@@ -352,7 +352,7 @@ TEST(Xrange, RangeCorrections)
     }
     {   // 5000 K declined of a species tabulated to 5000 K, answered a (after an
         // answer that is neither): tabulated to 4900 K, 5000 K on made again.
-        MGR G;
+        Memory G;
         SETUP(G, 1, 50);
         const harness::CONRES R = RUNIN("x\na\n", [&] { XRANGE(harness::IO(), G, 1, 5000, EXTRAPOLATE); });
         EXPECT_EQ(COUNT(R.OUT, " Extrapolate above or below in T (a/b)? \n"), 2);
@@ -361,7 +361,7 @@ TEST(Xrange, RangeCorrections)
         EXPECTCP(G.SP(1), W, 49, 48, 50, 60, "declined at b");
     }
     {   // 500 K declined of a species tabulated from 500 K, answered b: from 600 K.
-        MGR G;
+        Memory G;
         SETUP(G, 5, 60);
         RUNIN("b\n", [&] { XRANGE(harness::IO(), G, 1, 500, EXTRAPOLATE); });
         EXPECT_EQ(G.SP(1).SPILOW, 6);
@@ -373,7 +373,7 @@ TEST(Xrange, RangeCorrections)
 // stops growing and says so once.
 TEST(Mkatls, LimitOfTheList)
 {
-    MGR G;
+    Memory G;
     for (int K = 1; K <= 17; ++K) {  // 17 species of 6 new symbols each: 102 in all
         SPREC& R = G.SP(K);
         R.SPNAME.set("S" + std::to_string(K));
@@ -406,7 +406,7 @@ TEST(Saveq, WriteErrorIsNotASave)
         SCOPED_TRACE(NAME);
         harness::SCRATCH D({{"data/COMB.DAT"}});
         harness::INDIR W(D.DIR);
-        MGR G;
+        Memory G;
         const std::string IN = std::string("3\nCOMB.DAT\n2\nH2O\nx\n\n4\n*\n") + NAME + "\nn\n6\nn\n";
         struct rlimit OLD;
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &OLD), 0);
