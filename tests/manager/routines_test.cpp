@@ -418,6 +418,8 @@ TEST(Saveq, WriteErrorIsNotASave)
         ::setrlimit(RLIMIT_FSIZE, &OLD);
         std::signal(SIGXFSZ, OLDSIG);
         EXPECT_FALSE(R.ENDED);
+        const std::string FORM = std::string(NAME).find(".FRD") != std::string::npos ? "frd" : "dat";
+        EXPECT_TRUE(harness::MATCHES(R.OUT, FIX + "write_error_" + FORM + ".out"));
         EXPECT_NE(R.OUT.find(std::string(" Write error: probably have broken file ") + NAME), std::string::npos);
         EXPECT_EQ(R.OUT.find(" Saved file "), std::string::npos);
         // The quit after it asks for a save.
