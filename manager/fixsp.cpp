@@ -76,7 +76,7 @@ void FIXLP(common::Channels& io, Memory& G, int K)
         if (SHOW) SHOWSP(io, G, K);
         SHOW = true;
         WRITE(io, IUCON, "(' Change:', ' Name Ref Type/den Atoms Molmass Enthform S(T) H(T)',"
-                     " ' <return=none> ? '$)");
+                         " ' <return=none> ? '$)");
         char C = ' ';
         common::READF(io, IUCON, "(A1)", RLIST().a(&C, 1));
         // 3. Nothing to change.

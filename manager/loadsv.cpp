@@ -42,12 +42,12 @@ void LOADSP(common::Channels& io, Memory& G)
         if (RC == common::RDEOF) break;
         if (RC != common::RDOK) {
             WRITE(io, IUCON, "(/' Error reading data file; probable cause is bad file.'/"
-                         " /'          A common problem is TABs in formatted data files.'/"
-                         " '          Try using the IBM Professional Editor or Personal'/"
-                         " '          Editor to resave the data file without tabs.'/"
-                         " '          If your file is an unformatted (.FRD) file, be sure'/"
-                         " '          it was prepared with the SPECKIT on your system.'/"
-                         " '          Read the file SPECIES.DOC for more details.'/)");
+                             " /'          A common problem is TABs in formatted data files.'/"
+                             " '          Try using the IBM Professional Editor or Personal'/"
+                             " '          Editor to resave the data file without tabs.'/"
+                             " '          If your file is an unformatted (.FRD) file, be sure'/"
+                             " '          it was prepared with the SPECKIT on your system.'/"
+                             " '          Read the file SPECIES.DOC for more details.'/)");
             break;
         }
         G.SP(K) = X;
@@ -76,8 +76,8 @@ SaveResult SAVEQ(common::Channels& io, Memory& G)
     // 2.
     LISTSP(io, G);
     WRITE(io, IUCON, "(/' Type the species that you want to include', ' in your file, separated by commas. '/"
-                 " ' When typing species above, be sure to use', ' EXACTLY the characters above.'/"
-                 " ' Enter  *  to save all species above.', '  Just <return> to abort the save.'/)");
+                     " ' When typing species above, be sure to use', ' EXACTLY the characters above.'/"
+                     " ' Enter  *  to save all species above.', '  Just <return> to abort the save.'/)");
     // 3., 4., 5. The names, through as many lines as a trailing comma continues.
     arr1<int, MAXSPM> KSAVE{};
     bool ANY = false, CONT = false;
@@ -110,8 +110,8 @@ SaveResult SAVEQ(common::Channels& io, Memory& G)
     if (!ANY) return NOTSAVED;
     // 7., 8. The file: new, or one the user declares to exist.
     WRITE(io, IUCON, "(/' You must now specify the name of the saved file. ', ' Use the extent .FRD for'/"
-                 " ' EQUIMIX Unformatted Data (fast-read) files.  The', ' usual extent for'/"
-                 " ' formatted (more transportable) files is .DAT.')");
+                     " ' EQUIMIX Unformatted Data (fast-read) files.  The', ' usual extent for'/"
+                     " ' formatted (more transportable) files is .DAT.')");
     FNAME32 SAVNAM;
     int IUNF = 1;
     common::GETFIL(io, IUFOUT, SAVNAM, 0, IUNF);
@@ -139,7 +139,7 @@ SaveResult SAVESP(common::Channels& io, const Memory& G, const arr1<int, MAXSPM>
         WRITE(io, IUCON, "(' ',A)", FLIST().a(R.SPNAME));
         if (species::SPWRITE(io, IUFOUT, R) != 0) {
             WRITE(io, IUCON, "(/' Write error: probably have broken file ',A/"
-                         " ' Delete from the disk after you exit SPECKIT.')",
+                             " ' Delete from the disk after you exit SPECKIT.')",
                   FLIST().a(SAVNAM));
             common::FCLOSE(io, IUFOUT);  // without its end mark
             return WRITEERR;

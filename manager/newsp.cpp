@@ -74,7 +74,7 @@ void NEWSP(common::Channels& io, Memory& G)
     G.KCHANG = 1;
     // 2.
     WRITE(io, IUCON, "(/' You will now be asked for data on your', ' new species.  You will be given two'/"
-                 " ' chances to abort the input, and can', ' correct errors after all data is entered.'//)");
+                     " ' chances to abort the input, and can', ' correct errors after all data is entered.'//)");
     // 3. A name already in memory ends the entry at once.
     ASKNAM(io, R.SPNAME);
     for (int M = 1; M <= G.NSPM; ++M) {
@@ -102,9 +102,9 @@ void NEWSP(common::Channels& io, Memory& G)
         ASKWM(io, R.SPNAME, R.SPWMOL);
         ASKHF(io, R.SPNAME, R.SPHFOR);
         WRITE(io, IUCON, "(/' Next you must enter the absolute entropy, at', ' 1 atm, from 200 K to 6000 K.'/"
-                     " ' Enter 0 if the JANNAF tables do not give a value. ', ' This will cause'/"
-                     " ' extrapolated values to be generated for use in', ' EQUIMIX state iterations.'/"
-                     " ' You will also have to do the same for the', ' enthalpy (total of 120 numbers).'/)");
+                         " ' Enter 0 if the JANNAF tables do not give a value. ', ' This will cause'/"
+                         " ' extrapolated values to be generated for use in', ' EQUIMIX state iterations.'/"
+                         " ' You will also have to do the same for the', ' enthalpy (total of 120 numbers).'/)");
         if (common::YESNO(io, "Would you like to abort the addition of this species?")) {
             ABORT = true;
             break;
@@ -147,8 +147,8 @@ void NEWSP(common::Channels& io, Memory& G)
     }
     // 12.
     WRITE(io, IUCON, "(/' Next you must enter the enthalpy above 298.15 K', ' from 200 K to 6000 K.'/"
-                 " ' Enter 0 if the JANNAF tables do not give a value. ', ' This will cause'/"
-                 " ' extrapolated values to be generated for use in', ' EQUIMIX state iterations.'/)");
+                     " ' Enter 0 if the JANNAF tables do not give a value. ', ' This will cause'/"
+                     " ' extrapolated values to be generated for use in', ' EQUIMIX state iterations.'/)");
     // 13. The enthalpy pass over the range the entropy pass left; the first value
     //     entered fixes the low end, a value declined after it ends the table.
     auto H = [&R](int N) -> float { return R.SPDH(N); };

@@ -121,7 +121,7 @@ void MKATLS(common::Channels& io, Memory& G)
             if (G.NATM == MAXATM) {
                 if (!FULL)
                     WRITE(io, IUCON, "(/' More than',I4,' atom types in memory; only the first',I4,"
-                                 " ' are listed.')",
+                                     " ' are listed.')",
                           FLIST().i(MAXATM).i(MAXATM));
                 FULL = true;
                 continue;
