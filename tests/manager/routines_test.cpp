@@ -5,6 +5,7 @@
 // a save that fails to write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <string>
@@ -433,4 +434,56 @@ TEST(Saveq, WriteErrorIsNotASave)
             EXPECT_NE((unsigned char)F.back(), 0x82);
         }
     }
+}
+
+// SHOWSP marks the extrapolated entries: entries 1 to 4 of a species tabulated from
+// 500 K (200, 298, 300 and 400 K in the first column), and above 5800 K of one
+// tabulated to 5800 K; SPIHI = 0 marks nothing above.  Every slot whose symbol is not
+// blank is shown, a count of 0 too.
+TEST(Showsp, Marks)
+{
+    Memory G;
+    G.NSPM = 1;
+    SPREC& R = G.SP(1);
+    R.SPNAME.set("X");
+    R.SPREF.set("ref");
+    R.SPSYM(1).set("H");
+    R.SPNAT(1) = 2;
+    R.SPSYM(3).set("Zz");  // a count of 0 with a symbol
+    struct CASE { int A, B; std::vector<int> MARKED; };
+    const CASE CASES[] = {
+        {5, 0, {1, 2, 3, 4}},
+        {5, 60, {1, 2, 3, 4}},
+        {1, 58, {59, 60}},
+        {2, 60, {1}},
+        {1, 60, {}},
+    };
+    for (const CASE& C : CASES) {
+        R.SPILOW = (int16_t)C.A;
+        R.SPIHI = (int16_t)C.B;
+        const harness::CONRES O = RUNIN("", [&] { SHOWSP(harness::IO(), G, 1); });
+        const std::vector<std::string> L = LINES(O.OUT);
+        ASSERT_EQ(L.size(), 25u) << O.OUT;
+        EXPECT_EQ(L[1], " X         ref       gas species              2H    0Zz");
+        for (int J = 1; J <= 60; ++J) {
+            const std::string& ROW = L[5 + (J - 1) % 20];
+            const char MARK = ROW[1 + 26 * ((J - 1) / 20)];  // A1,I5,F9.3,F9.3,2X: 26 columns
+            const bool WANT = std::find(C.MARKED.begin(), C.MARKED.end(), J) != C.MARKED.end();
+            EXPECT_EQ(MARK, WANT ? '*' : ' ') << C.A << "-" << C.B << " j=" << J << "\n" << ROW;
+        }
+    }
+}
+
+// LISTSP: eight names to a line, in table order; nine make a line of eight and one.
+TEST(Listsp, EightToALine)
+{
+    Memory G;
+    for (int K = 1; K <= 9; ++K) G.SP(K).SPNAME.set("S" + std::to_string(K));
+    G.NSPM = 9;
+    const harness::CONRES O = RUNIN("", [&] { LISTSP(harness::IO(), G); });
+    EXPECT_EQ(O.OUT, "\n Here are the species in memory\n\n"
+                     "  S1        S2        S3        S4        S5        S6        S7        S8      \n"
+                     "  S9      \n");
+    G.NSPM = 0;
+    EXPECT_EQ(RUNIN("", [&] { LISTSP(harness::IO(), G); }).OUT, "\n No species in memory\n");
 }
