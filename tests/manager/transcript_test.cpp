@@ -46,6 +46,9 @@ const std::vector<TCASE> CASES = {
     // A menu answer that is no number shows the menu again; 0, 7 and -1 are refused;
     // tasks 2 and 4 on an empty memory; clearing declined.
     {"menu_errors", {}, {}},
+    // Loading a file right after an entry clears the change flag although the entry
+    // was never saved: the quit asks nothing.
+    {"load_resets", {COMB}, {}},
     // A new species of a name in memory is refused at once; the quit asks.
     {"dup_name", {COMB}, {}},
     // The same file loaded twice: every species of the second pass is a duplicate and
