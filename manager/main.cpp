@@ -1,8 +1,11 @@
 // main.cpp: the entry of SPECKIT.  The channels and the species in memory live for
 // the whole program; the task loop returns when the user quits, and the program
 // stops.  At the end of console input the entry closes every file, says so on
-// standard error and ends with a non-zero status.  Without arguments the program is its dialogue; --help and
-// --version answer and end, any other argument is refused.
+// standard error and ends with a non-zero status.
+//
+// Arguments: --help and --version are answered on standard output; any other is
+// refused with the usage on standard error and status 2.  Without arguments the
+// dialogue starts.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -21,30 +24,42 @@ const char USAGE[] =
     "SPECKIT, the species file manager for EQUIMIX: it enters species data from\n"
     "JANNAF tables, extrapolates missing table values, displays and corrects\n"
     "species, merges species from files and saves species data files as formatted\n"
-    "text (.DAT) or in the fast-read form (.FRD).\n"
+    "text (.DAT) or in the fast-read form (.FRD).  Started without arguments it is a\n"
+    "question-and-answer dialogue that reads its answers from standard input (the\n"
+    "keyboard, or a file of answers: speckit < ANSWERS) and writes on standard\n"
+    "output; the species files are named at its prompts.\n"
     "\n"
-    "Started without arguments it is a question-and-answer dialogue that reads its\n"
-    "answers from standard input (a script of answers may be redirected to it); run\n"
-    "it in data/ to name the sample files.  At the end of its input it closes its\n"
-    "files and exits with status 1.  See README.md at the top of the source tree, and\n"
-    "data/SPECIES.DOC for the species data files.\n";
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "README.md at the top of the source tree tells how to build, run and test it;\n"
+    "data/SPECIES.DOC is the guide to the species data files.\n";
+
+// The answer to the arguments ARGV[1..ARGC-1]: the exit status.
+int ARGUMENTS(int ARGC, char** ARGV)
+{
+    if (ARGC == 2 && (std::strcmp(ARGV[1], "--help") == 0 || std::strcmp(ARGV[1], "--version") == 0)) {
+        if (ARGV[1][2] == 'h') {
+            std::cout << USAGE;
+        } else {
+            std::string V = common::VERSN;
+            std::cout << "SPECKIT " << V.erase(V.find_last_not_of(' ') + 1) << "\n";
+        }
+        if (std::cout.flush()) return 0;
+        std::cerr << "speckit: standard output could not be written" << std::endl;
+        return 1;
+    }
+    if (ARGC == 2) std::cerr << "speckit: unknown argument " << ARGV[1] << "\n\n";
+    else std::cerr << "speckit: " << ARGC - 1 << " arguments; it takes one at most\n\n";
+    std::cerr << USAGE;
+    return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::cout << USAGE;
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "SPECKIT " << std::string(common::VERSN, 16).substr(0, 6) << '\n';
-        return 0;
-    }
-    if (argc > 1) {
-        std::cerr << "speckit: unknown argument " << argv[1] << "\n\n" << USAGE;
-        return 2;
-    }
+    if (argc > 1) return ARGUMENTS(argc, argv);
     // The program's channels and the species in memory, for the whole program.
     common::Channels io;
     manager::Memory G;

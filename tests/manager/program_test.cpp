@@ -47,19 +47,33 @@ TEST(Program, HelpAndVersion)
     const harness::RUNRES H = RUNARGS(SK, {"--help"});
     EXPECT_EQ(H.STATUS, 0);
     EXPECT_EQ(H.ERR, "");
-    EXPECT_NE(H.OUT.find("Usage: speckit"), std::string::npos);
-    EXPECT_NE(H.OUT.find("standard input"), std::string::npos);
-    EXPECT_NE(H.OUT.find("README"), std::string::npos);
+    EXPECT_EQ(H.OUT.rfind("Usage: speckit [--help | --version]\n", 0), 0u) << H.OUT;
+    for (const char* S : {"reads its answers from standard input", "README.md", "SPECIES.DOC"})
+        EXPECT_NE(H.OUT.find(S), std::string::npos) << S;
     const harness::RUNRES V = RUNARGS(SK, {"--version"});
     EXPECT_EQ(V.STATUS, 0);
-    EXPECT_EQ(V.OUT, "SPECKIT v 3.30\n");
+    EXPECT_EQ(V.OUT, "SPECKIT v 3.30  IBM-PC\n");  // the banner's version
+    // An answer that cannot be written is no answer.
+    const harness::RUNRES F = RUNARGS(SK, {"--version"}, "/dev/full");
+    EXPECT_EQ(F.STATUS, 1);
+    EXPECT_EQ(F.ERR, "speckit: standard output could not be written\n");
     // Any other argument is refused with the usage, and nothing is asked.
-    for (const std::vector<std::string>& A :
-         {std::vector<std::string>{"-h"}, {"x.dat"}, {"--help", "--version"}, {"--versions"}, {""}}) {
-        const harness::RUNRES R = RUNARGS(SK, A);
-        EXPECT_EQ(R.STATUS, 2) << A[0];
-        EXPECT_EQ(R.OUT, "") << A[0];
-        EXPECT_NE(R.ERR.find("Usage: speckit"), std::string::npos) << A[0];
+    struct ACASE {
+        std::vector<std::string> ARGS;
+        std::string MSG;
+    };
+    const ACASE CASES[] = {
+        {{"-h"}, "speckit: unknown argument -h"},
+        {{"COMB.DAT"}, "speckit: unknown argument COMB.DAT"},
+        {{"--versions"}, "speckit: unknown argument --versions"},
+        {{""}, "speckit: unknown argument "},
+        {{"--help", "--version"}, "speckit: 2 arguments; it takes one at most"},
+    };
+    for (const ACASE& C : CASES) {
+        const harness::RUNRES R = RUNARGS(SK, C.ARGS);
+        EXPECT_EQ(R.STATUS, 2) << C.MSG;
+        EXPECT_EQ(R.OUT, "") << C.MSG;
+        EXPECT_EQ(R.ERR, C.MSG + "\n\n" + H.OUT);
     }
 }
 

@@ -59,7 +59,9 @@ inline std::string MANY(const std::string& TEMPLATE, const std::string& PREFIX, 
 }
 
 // Run PROG with the arguments ARGS (no input): its status, standard output and error.
-inline harness::RUNRES RUNARGS(const std::string& PROG, const std::vector<std::string>& ARGS)
+// OUTTO: where standard output goes instead of a file whose text is returned.
+inline harness::RUNRES RUNARGS(const std::string& PROG, const std::vector<std::string>& ARGS,
+                               const std::string& OUTTO = "")
 {
     harness::RUNRES R;
     harness::SCRATCH IO;
@@ -68,7 +70,7 @@ inline harness::RUNRES RUNARGS(const std::string& PROG, const std::vector<std::s
     const pid_t PID = ::fork();
     if (PID == 0) {
         int I = ::open("/dev/null", O_RDONLY);
-        int O = ::open(OUT.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int O = ::open(OUTTO.empty() ? OUT.c_str() : OUTTO.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int E = ::open(ERR.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (I < 0 || O < 0 || E < 0) ::_exit(126);
         ::dup2(I, 0);
@@ -94,7 +96,7 @@ inline harness::RUNRES RUNARGS(const std::string& PROG, const std::vector<std::s
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     R.STATUS = WIFEXITED(ST) ? WEXITSTATUS(ST) : 128 + WTERMSIG(ST);
-    R.OUT = harness::READFILE(OUT);
+    R.OUT = OUTTO.empty() ? harness::READFILE(OUT) : "";
     R.ERR = harness::READFILE(ERR);
     return R;
 }
