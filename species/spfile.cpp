@@ -79,7 +79,7 @@ struct UNPACK {
     }
 };
 
-void PACKREC(const SPREC& R, PACK& P)
+void pack_record(const SPREC& R, PACK& P)
 {
     P.text(R.SPNAME.C, 8);
     P.text(R.SPREF.C, 8);
@@ -96,7 +96,7 @@ void PACKREC(const SPREC& R, PACK& P)
     for (int J = 1; J <= NGRID; ++J) P.f32(R.SPDH(J));
 }
 
-void UNPKREC(const unsigned char* B, SPREC& R, bool KEEPREF)
+void unpack_record(const unsigned char* B, SPREC& R, bool KEEPREF)
 {
     UNPACK U{B};
     U.text(R.SPNAME.C, 8);
@@ -120,7 +120,7 @@ void UNPKREC(const unsigned char* B, SPREC& R, bool KEEPREF)
 // ------------------------------------------------------------ blocks
 
 // Write the N bytes B as one logical record.
-int BLKPUT(common::Channels& io, int UNIT, const unsigned char* B, int N)
+int put_block(common::Channels& io, int UNIT, const unsigned char* B, int N)
 {
     unsigned char BLK[BLKMAX + 2];
     int NBUF = 0;  // bytes collected in the block buffer BLK[1..]
@@ -186,7 +186,7 @@ struct BLKIN {
     }
 };
 
-int READUNF(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
+int read_fast(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 {
     // A file that did not start with the signature is not of this form at all.
     if (common::FBADSIG(io, UNIT)) return common::RDERR;
@@ -197,7 +197,7 @@ int READUNF(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
     for (int K = 0; K < RECLEN; ++K)
         if (!IN.GET(B[K])) return common::RDERR;
     if (!IN.SKIP()) return common::RDERR;
-    UNPKREC(B, R, KEEPREF);
+    unpack_record(B, R, KEEPREF);
     return common::RDOK;
 }
 
@@ -227,7 +227,7 @@ bool NULNUM(const std::string& LINE, int NL)
     return K != std::string::npos && K < 80;
 }
 
-int READFMT(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
+int read_text(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 {
     common::RLIST L;
     L.a(R.SPNAME);
@@ -270,7 +270,7 @@ int READFMT(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 int SPREAD(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 {
     if (!common::FISOPEN(io, UNIT)) return common::RDERR;
-    return common::FUNFORM(io, UNIT) ? READUNF(io, UNIT, R, KEEPREF) : READFMT(io, UNIT, R, KEEPREF);
+    return common::FUNFORM(io, UNIT) ? read_fast(io, UNIT, R, KEEPREF) : read_text(io, UNIT, R, KEEPREF);
 }
 
 int SPWRITE(common::Channels& io, int UNIT, const SPREC& R)
@@ -278,8 +278,8 @@ int SPWRITE(common::Channels& io, int UNIT, const SPREC& R)
     if (!common::FISOPEN(io, UNIT)) return 1;
     if (common::FUNFORM(io, UNIT)) {
         PACK P;
-        PACKREC(R, P);
-        if (BLKPUT(io, UNIT, P.B, P.N) != 0) return 1;
+        pack_record(R, P);
+        if (put_block(io, UNIT, P.B, P.N) != 0) return 1;
         return common::FFLUSH(io, UNIT);
     }
     common::FCRLF(io, UNIT, true);  // the text form's lines end with CR LF
