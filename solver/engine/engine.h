@@ -22,6 +22,14 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
            arr1<int, MAXS + MAXA>& KBX, int& NBX, int IMODE);
 void SIMP2(STATE& S);
 void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG);
+// ESTEP's IFLAG, the outcome its monitor prints.
+namespace iflag {
+constexpr int SOLVED = 0;        // solved
+constexpr int MOVED = 1;         // solved, some LAMDA moved by more than 0.1
+constexpr int REDISTRIBUTE = 2;  // solved, a redistribution is needed
+constexpr int FRESH = 3;         // a fresh base is wanted (KB = 7), nothing solved
+constexpr int EXCLUDE = 4;       // a base species must be excluded (KB = 4), nothing solved
+}  // namespace iflag
 void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
 void FRESHB(STATE& S);
 void ESTDIS(STATE& S);

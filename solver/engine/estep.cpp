@@ -67,7 +67,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
     }
     if (JBZ == 0) {  // no partner: the populations force the species to zero
         S.KB(J) = kb::EXCLUDED;
-        IFLAG = 4;
+        IFLAG = iflag::EXCLUDE;
         S.IERR = ierr::OK;
         return Zero::excluded;
     }
@@ -78,7 +78,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
         VE(K) = S.G(J) - S.G(JBZ) + std::log(-BZ);
         for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
         S.KB(JBZ) = kb::PARTNER;
-        if (S.PMOLS(MJ) == 0.0) IFLAG = 2;
+        if (S.PMOLS(MJ) == 0.0) IFLAG = iflag::REDISTRIBUTE;
         return Zero::written;
     }
     if (S.PMOLS(MJ) == 0.0) {
@@ -119,7 +119,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
     }
     // 2.7 A partner without mols asks for a redistribution.
     if (S.MOLS(JBZ) == 0.0) {
-        IFLAG = 2;
+        IFLAG = iflag::REDISTRIBUTE;
         S.KB(JBZ) = kb::PARTNER;
     }
     return Zero::written;
@@ -157,7 +157,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
 
     // 1. Entry.
     if (S.MONLEV >= 3) WRITE(S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
-    IFLAG = 0;
+    IFLAG = iflag::SOLVED;
 
     // 2. One equation per basis position.
     for (int K = 1; K <= S.NB; ++K) {
@@ -172,7 +172,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             FJBZ(S, K, JBZ, BZ, JBS);
             if (NFIX < K && JBS != 0 && JBZ != JBS) {
                 S.KB(JBS) = kb::FRESH;
-                IFLAG = 3;
+                IFLAG = iflag::FRESH;
                 S.IERR = ierr::OK;
                 return;
             }
@@ -204,7 +204,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     if (S.IERR != ierr::OK) return;
     // 4. A move by more than 0.1 asks the caller to repeat.
     for (int K = 1; K <= S.NB; ++K) {
-        if (std::fabs(VE(K) - S.LAMDA(K)) > 0.1) IFLAG = 1;
+        if (std::fabs(VE(K) - S.LAMDA(K)) > 0.1) IFLAG = iflag::MOVED;
         S.LAMDA(K) = VE(K);
     }
     // 5. Monitor.

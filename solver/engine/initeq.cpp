@@ -82,13 +82,13 @@ Next potentials(STATE& S, int NFRESH)
 {
     int NLAM = 0;  // repeats of ESTEP because the potentials moved
     for (;;) {
-        int IFLAG = 0;
+        int IFLAG = iflag::SOLVED;
         ESTEP(S, 0, NFRESH, IFLAG);
         if (S.IERR != ierr::OK) return Next::done;
-        if (IFLAG == 4) return Next::exclude;
-        if (IFLAG == 3) return Next::fresh;
-        if (IFLAG == 2) return Next::check;  // 14. a redistribution is needed
-        if (IFLAG == 1 && S.NB > NLAM) {
+        if (IFLAG == iflag::EXCLUDE) return Next::exclude;
+        if (IFLAG == iflag::FRESH) return Next::fresh;
+        if (IFLAG == iflag::REDISTRIBUTE) return Next::check;  // 14. a redistribution is needed
+        if (IFLAG == iflag::MOVED && S.NB > NLAM) {
             // 15. The potentials moved: repeat.
             NLAM = NLAM + 1;
             for (int J = 1; J <= S.NS; ++J) if (S.KB(J) == kb::PARTNER) S.KB(J) = kb::ORDINARY;

@@ -109,7 +109,7 @@ inline void SETUP(engine::STATE& S, thermo::FILETAB& F, const std::vector<std::s
 inline std::vector<std::vector<std::string>> REF(const std::string& KEY)
 {
     std::vector<std::vector<std::string>> R;
-    std::ifstream F(harness::SRCPATH("tests/solver/dialogue/run/peer/states.ref"));
+    std::ifstream F(harness::SRCPATH("tests/solver/engine/sprop/peer/states.ref"));
     std::string LINE;
     while (std::getline(F, LINE)) {
         std::istringstream L(LINE);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "solver/engine/engine.h"
-#include "tests/solver/dialogue/run/peer.h"
+#include "tests/solver/engine/sprop/peer.h"
 
 namespace {
 

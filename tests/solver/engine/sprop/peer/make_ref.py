@@ -15,7 +15,7 @@ same species ("only"):
   FROZ the sound speed of one ideal gas of fixed composition, sqrt(gamma R T / m),
        from the polynomial's cp (no CEA).
 
-Run it from anywhere:  /usr/bin/python3 tests/solver/dialogue/run/peer/make_ref.py
+Run it from anywhere:  /usr/bin/python3 tests/solver/engine/sprop/peer/make_ref.py
 The tests read states.ref and never need CEA.
 """
 import math
@@ -25,7 +25,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'engine', 'iteration', 'peer'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'iteration', 'peer'))
 import make_peer as MP  # noqa: E402
 
 CHON = MP.SETS['CHON']['gas']
