@@ -76,13 +76,6 @@ private:
 void WRITE(Channels& io, int UNIT, FMTSPEC FMT, const FLIST& L);
 void WRITE(Channels& io, int UNIT, FMTSPEC FMT);  // no values: every literal piece
 
-// The channels that the equilibrium engine and the species properties still write
-// their monitor lines on (and read a typed species' values from) while their routines
-// take no channels of their own: the program passes this object as its channels, so
-// that both reach the same console and files.
-Channels& shared_channels();
-inline void WRITE(int UNIT, FMTSPEC FMT, const FLIST& L) { WRITE(shared_channels(), UNIT, FMT, L); }
-inline void WRITE(int UNIT, FMTSPEC FMT) { WRITE(shared_channels(), UNIT, FMT); }
 
 // The same output as text: each ended record followed by '\n'; a final '$' leaves
 // the last record without it.  Used by tests and wherever a line is built first.
@@ -134,7 +127,6 @@ int READF(const LINESRC& SRC, FMTSPEC FMT, const RLIST& L);
 // lines; integer, fixed and exponent forms; anything else fails.  An empty line
 // supplies nothing.  Values beyond those needed are ignored with the rest of the line.
 int READLD(Channels& io, int UNIT, const RLIST& L);
-inline int READLD(int UNIT, const RLIST& L) { return READLD(shared_channels(), UNIT, L); }
 int READLD(const LINESRC& SRC, const RLIST& L);
 
 }  // namespace common

@@ -17,12 +17,6 @@ struct chansink : FSINK {
 };
 }  // namespace
 
-Channels& shared_channels()
-{
-    static Channels io;
-    return io;
-}
-
 void WRITE(Channels& io, int UNIT, FMTSPEC FMT, const FLIST& L)
 {
     chansink S(io, UNIT);

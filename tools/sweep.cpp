@@ -421,11 +421,12 @@ int main(int ARGC, char** ARGV)
     std::vector<std::string> WORST;  // pairs converged far from their (T,P), the pair held
     std::vector<std::string> FALSE;  // pairs converged where the pair does not hold
     RNG G(20261224);
+    common::Channels io;
     for (const SYSTEM& Y : SYSTEMS()) {
         FILETAB FORMS[2];
         for (int U = 0; U < 2; ++U) {
             const std::string PATH = std::string(Y.SET) + (U ? ".FRD" : ".DAT");
-            if (!LOAD(common::shared_channels(), PATH, U == 1, FORMS[U])) {
+            if (!LOAD(io, PATH, U == 1, FORMS[U])) {
                 std::fprintf(stderr, "sweep: cannot read %s\n", PATH.c_str());
                 return 2;
             }

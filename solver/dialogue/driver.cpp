@@ -168,8 +168,8 @@ void single_run(common::Channels& io, RunLoop& D, STATE& S)
     if (S.KSOUND == 1) {
         WRITE(io, CON, "(/' Calculating the sound speed;   PLEASE WAIT!'/)");
         engine::GSOUND(S);
-        engine::PSOUND(S, CON);
-        if (D.KSAVE != 0) engine::PSOUND(S, IUSAV);
+        engine::PSOUND(io, S, CON);
+        if (D.KSAVE != 0) engine::PSOUND(io, S, IUSAV);
         // Completed evaluations leave the composition at (T, 0.995 P), which then
         // stands for the run's; a failed one leaves its unfinished iterate (mol
         // fractions up to HUGE), and the run's own composition is put back.
@@ -213,6 +213,7 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
     const int CON = common::IUCON;
     // Start: the monitor on the console, no last run.
     S.FT = &F;
+    S.IO = &io;
     S.MONOUT = common::IUCON;
     S.MONLEV = 0;
     LOOP.LNA = 0;
@@ -235,7 +236,7 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
                 break;
             }
             LOOP.KLAST = 0;
-            if (YESNO(io, "Do you want to CHECK the ATOMS in the molecules?")) LSTATM(S, CON);
+            if (YESNO(io, "Do you want to CHECK the ATOMS in the molecules?")) LSTATM(io, S, CON);
             if (LOOP.KSAME > 0) {
                 // The populations of the last run stay.
                 WRITE(io, CON, "(/' The mixture has the SAME ATOMS as in ', 'the last run.')");

@@ -59,7 +59,7 @@ int ARGUMENTS(int ARGC, char** ARGV)
 int main(int argc, char** argv)
 {
     if (argc > 1) return ARGUMENTS(argc, argv);
-    common::Channels& io = common::shared_channels();
+    common::Channels io;
     engine::STATE S;
     thermo::FILETAB F;
     return common::RUNPROGRAM(io, "EQUIMIX", [&](common::Channels& io) {

@@ -23,7 +23,7 @@ void AVSING(STATE& S, int NN)
         for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = S.N(S.IB(L), J);
         for (int L = S.NB + 1; L <= NN; ++L) S.AMAT(K, L) = 0.0;
         if (S.MONLEV >= 3)
-            common::WRITE(S.MONOUT, "(' Avoiding singularity for base ',A)",
+            common::WRITE(*S.IO, S.MONOUT, "(' Avoiding singularity for base ',A)",
                           common::FLIST().a(S.SNAME(J)));
     }
 }

@@ -40,13 +40,13 @@ void CONDIT(STATE& S)
     }
     // 3. Monitor.
     if (S.MONLEV >= 3) {
-        common::WRITE(S.MONOUT, "(/' Conditioning matrix and', ' conditioned populations:')");
+        common::WRITE(*S.IO, S.MONOUT, "(/' Conditioning matrix and', ' conditioned populations:')");
         for (int I = 1; I <= NB; ++I) {
             common::FLIST L;
             for (int K = 1; K <= NB; ++K) L.r(S.C(I, K));
-            common::WRITE(S.MONOUT, "(' C:  ',6(1PE12.4))", L);
+            common::WRITE(*S.IO, S.MONOUT, "(' C:  ',6(1PE12.4))", L);
         }
-        common::WRITE(S.MONOUT, "(' PC: ',6(1PE12.4))", common::FLIST().rs(&S.PC(1), NB));
+        common::WRITE(*S.IO, S.MONOUT, "(' PC: ',6(1PE12.4))", common::FLIST().rs(&S.PC(1), NB));
     }
     // 4. Done.
     S.IERR = ierr::OK;

@@ -54,6 +54,6 @@ void SPROP(STATE& S, int MODE1);
 
 // Isentropic sound speed into S.CSOUND, and its line on a channel.
 void GSOUND(STATE& S);
-void PSOUND(const STATE& S, int UNIT);
+void PSOUND(common::Channels& io, const STATE& S, int UNIT);
 
 }  // namespace engine

@@ -75,7 +75,7 @@ void equilibrium(STATE& S, int MODE, double T, double P)
     }
     EQUIL(S);
     if (S.MONLEV >= 3)
-        common::WRITE(S.MONOUT, "(' EQUIL exit with IERR =',I2)", common::FLIST().i(S.IERR));
+        common::WRITE(*S.IO, S.MONOUT, "(' EQUIL exit with IERR =',I2)", common::FLIST().i(S.IERR));
 }
 
 // Step 5, the masses: of each phase and of the mixture (kept as the mass of the
@@ -186,7 +186,7 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     if (S.KFROZ != kfroz::EQUILIBRIUM)
         for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = HUGE;
     // 8.
-    if (S.MONLEV >= 3) common::WRITE(S.MONOUT, "(' Exiting EPROP')");
+    if (S.MONLEV >= 3) common::WRITE(*S.IO, S.MONOUT, "(' Exiting EPROP')");
 }
 
 }  // namespace engine

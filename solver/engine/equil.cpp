@@ -44,7 +44,7 @@ void name_row(STATE& S, int J1, int J2)
 {
     FLIST L;
     for (int J = J1; J <= J2; ++J) L.a(S.SNAME(J));
-    WRITE(S.MONOUT, "(6X,6(4X,A8))", L);
+    WRITE(*S.IO, S.MONOUT, "(6X,6(4X,A8))", L);
 }
 
 // Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
@@ -126,35 +126,35 @@ void pass_monitor(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     if (S.MONLEV >= 2) {
-        WRITE(S.MONOUT, "(/' EQUIL pass ',I3, ';   dual function W =',1PE20.12)",
+        WRITE(*S.IO, S.MONOUT, "(/' EQUIL pass ',I3, ';   dual function W =',1PE20.12)",
               FLIST().i(S.NPASS).r(Q.W));
         for (int M = 1; M <= S.NP; ++M)
-            WRITE(S.MONOUT,
+            WRITE(*S.IO, S.MONOUT,
                   "('   phase ',I2,' mols =',1PE15.8, ';  mol fraction sum Z =',E20.12)",
                   FLIST().i(M).r(S.PMOLS(M)).r(Q.Z(M)));
         for (int K = 1; K <= S.NB; ++K)
-            WRITE(S.MONOUT,
+            WRITE(*S.IO, S.MONOUT,
                   "('   element potential for ',A2,' =',1PE20.12, '; population error =',E11.3)",
                   FLIST().a(S.ANAME(S.IB(K))).r(S.LAMDA(K)).r(Q.PERR(K)));
-        WRITE(S.MONOUT, "('   maximum conditioned population relative error =', 1PE12.4)",
+        WRITE(*S.IO, S.MONOUT, "('   maximum conditioned population relative error =', 1PE12.4)",
               FLIST().r(Q.CERR));
         for (int J1 = 1; J1 <= S.NS; J1 += 6) {
             const int J2 = J1 + 5 < S.NS ? J1 + 5 : S.NS;
             name_row(S, J1, J2);
-            WRITE(S.MONOUT, "('    X:',6E12.5)", FLIST().rs(&S.X(J1), J2 - J1 + 1));
+            WRITE(*S.IO, S.MONOUT, "('    X:',6E12.5)", FLIST().rs(&S.X(J1), J2 - J1 + 1));
         }
     }
     if (S.MONLEV >= 3)
-        WRITE(S.MONOUT, "(' HC:    ',4(1PE18.10))", FLIST().rs(&Q.HC(1), S.NB));
+        WRITE(*S.IO, S.MONOUT, "(' HC:    ',4(1PE18.10))", FLIST().rs(&Q.HC(1), S.NB));
     if (S.MONLEV >= 4) {
         for (int M = 1; M <= S.NP; ++M)
-            WRITE(S.MONOUT, "(' DC:    ',6(1PE12.4))", FLIST().rs(&Q.DCPH(1, M), S.NB));
+            WRITE(*S.IO, S.MONOUT, "(' DC:    ',6(1PE12.4))", FLIST().rs(&Q.DCPH(1, M), S.NB));
         for (int M = 1; M <= S.NP; ++M)
-            WRITE(S.MONOUT, "(' D:     ',6(1PE12.4))", FLIST().rs(&Q.DPH(1, M), S.NB));
+            WRITE(*S.IO, S.MONOUT, "(' D:     ',6(1PE12.4))", FLIST().rs(&Q.DPH(1, M), S.NB));
         for (int K = 1; K <= S.NB; ++K) {
             FLIST L;
             for (int L2 = 1; L2 <= S.NB; ++L2) L.r(Q.QC(K, L2));
-            WRITE(S.MONOUT, "(' QC:    ',6(1PE12.4))", L);
+            WRITE(*S.IO, S.MONOUT, "(' QC:    ',6(1PE12.4))", L);
         }
     }
 }
@@ -170,7 +170,7 @@ bool control_newton(STATE& S)
         Q.KMODE = 1;
         Q.NMODE = 0;
         Q.NMIN = 2;
-        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W increased: going back to last good point.')");
+        if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' W increased: going back to last good point.')");
         return true;
     }
     // 2. Errors moderate, or the populations nearly met: full Newton.
@@ -205,7 +205,7 @@ Verdict control(STATE& S)
             }
             Q.NHALF += 1;
             Q.NMIN = 2;
-            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W overshoot; halving LAMDA changes.')");
+            if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' W overshoot; halving LAMDA changes.')");
             return Verdict::pass;
         }
         // 2. Populations nearly met: a Newton kind of step.
@@ -256,7 +256,7 @@ Next descent_step(STATE& S)
             // The minimum along FDIR was passed: interpolate back to it.
             const double T = -std::fabs(SL / (SL - Q.DWDS));
             for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAM(K) * T;
-            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W valley interpolation')");
+            if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' W valley interpolation')");
             Q.NMODE = 0;
             return Next::pass;
         }
@@ -281,7 +281,7 @@ Next descent_step(STATE& S)
     }
     // 5. No curvature: no minimum along the direction.
     if (Q.QHSOB2 <= 0.0) {
-        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' QHSOB2 = 0')");
+        if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(' QHSOB2 = 0')");
         S.IERR = ierr::SINGULAR;
         return Next::exit;
     }
@@ -299,12 +299,12 @@ Next descent_step(STATE& S)
     }
     // 8. Monitor.
     if (S.MONLEV >= 2)
-        WRITE(S.MONOUT, "(' Element potentials adjusted by', ' steepest descent in W')");
+        WRITE(*S.IO, S.MONOUT, "(' Element potentials adjusted by', ' steepest descent in W')");
     if (S.MONLEV >= 3) {
-        WRITE(S.MONOUT,
+        WRITE(*S.IO, S.MONOUT,
               "(' DWDS =',1PE12.3,'  DS =',E12.3, '  QHSOB2 =',E12.3, ' FDW =',E10.2)",
               FLIST().r(Q.DWDS).r(Q.DS).r(Q.QHSOB2).r(Q.FDW));
-        WRITE(S.MONOUT, "(' F:     ',6(1PE12.4))", FLIST().rs(&Q.FDIR(1), S.NB));
+        WRITE(*S.IO, S.MONOUT, "(' F:     ',6(1PE12.4))", FLIST().rs(&Q.FDIR(1), S.NB));
     }
     return Next::pass;
 }
@@ -322,7 +322,7 @@ Next newton_step(STATE& S)
     // 3. Singular: descend instead, in this pass.
     if (S.IERR != ierr::OK) {
         if (S.MONLEV >= 2)
-            WRITE(S.MONOUT,
+            WRITE(*S.IO, S.MONOUT,
                   "(' Singular matrix in Newton-Raphson', ' adjustment of element potentials')");
         Q.KMODE = 1;
         Q.NMIN = 2;
@@ -336,10 +336,10 @@ Next newton_step(STATE& S)
             Q.NMODE = 0;
             Q.NMIN = 1;
             if (S.MONLEV >= 2)
-                WRITE(S.MONOUT,
+                WRITE(*S.IO, S.MONOUT,
                       "(' Attempted Newton-Raphson for', ' element potentials; changes too large.')");
             if (S.MONLEV >= 3)
-                WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), S.NB));
+                WRITE(*S.IO, S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), S.NB));
             return Next::dispatch;
         }
     }
@@ -348,7 +348,7 @@ Next newton_step(STATE& S)
         Q.DLAM(K) = S.AMAT(K, RHS);
         S.LAMDA(K) += S.AMAT(K, RHS);
     }
-    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Element potentials adjusted by Newton-Raphson')");
+    if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' Element potentials adjusted by Newton-Raphson')");
     return Next::pass;
 }
 
@@ -371,12 +371,12 @@ bool ridge(STATE& S)
     for (int M = 1; M <= S.NP; ++M)
         if (Q.ACTIVE(M) == 1) Q.DYDSN += (Q.Z(M) - 1.0) * Q.R(M);
     if (S.MONLEV >= 3)
-        WRITE(S.MONOUT, "(' W* Ridge check; DYDS,DYDSN: ',2E14.5)", FLIST().r(Q.DYDS).r(Q.DYDSN));
+        WRITE(*S.IO, S.MONOUT, "(' W* Ridge check; DYDS,DYDSN: ',2E14.5)", FLIST().r(Q.DYDS).r(Q.DYDSN));
     if (!(Q.DYDSN * Q.DYDS < 0.0)) return false;
     const double T = -std::fabs(Q.DYDSN / (Q.DYDSN - Q.DYDS));
     for (int M = 1; M <= S.NP; ++M) S.PMOLS(M) += Q.DPM(M) * T;
     for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAMP(K) * T;
-    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' W* ridge interpolation')");
+    if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' W* ridge interpolation')");
     Q.NPHSTP = 0;
     Q.NMODE = 0;
     return true;
@@ -397,11 +397,11 @@ void potential_changes(STATE& S)
         if (S.IERR != ierr::OK) {
             for (int K = 1; K <= S.NB; ++K) S.AMAT(K, RHS) = 0.0;
             if (S.MONLEV >= 3)
-                WRITE(S.MONOUT, "(' matrix for E is singular for phase',I3)", FLIST().i(M));
+                WRITE(*S.IO, S.MONOUT, "(' matrix for E is singular for phase',I3)", FLIST().i(M));
             return;
         }
         for (int K = 1; K <= S.NB; ++K) Q.E(K, M) = S.AMAT(K, RHS);
-        if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' E:  ',6(1PE12.4))", FLIST().rs(&Q.E(1, M), S.NB));
+        if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' E:  ',6(1PE12.4))", FLIST().rs(&Q.E(1, M), S.NB));
     }
 }
 
@@ -471,7 +471,7 @@ void step_length(STATE& S)
             Q.DY2DS2 += Q.R(NN) * Q.R(M) * SE;
         }
     }
-    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' DY2DS2 = ',E14.5)", FLIST().r(Q.DY2DS2));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' DY2DS2 = ',E14.5)", FLIST().r(Q.DY2DS2));
     // 10.
     if (Q.DY2DS2 >= 0.0)
         Q.DSP = Q.PMMAX;
@@ -495,7 +495,7 @@ void step_length(STATE& S)
             Q.DSP = Q.DSP * std::fabs(0.3 * Q.PMMAX / DN);
         }
     }
-    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' DSP =',E14.5)", FLIST().r(Q.DSP));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' DSP =',E14.5)", FLIST().r(Q.DSP));
 }
 
 // Phase-mol steps 13-14: the step; phases that appear or vanish are noted, and a new
@@ -537,7 +537,7 @@ void move_phases(STATE& S)
                 S.PMOLS(M) -= 0.1 * Q.DPM(M);
                 Q.DPM(M) = 0.9 * Q.DPM(M);
             }
-            if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' Rebasing impossible; reducing PMOLS changes')");
+            if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(' Rebasing impossible; reducing PMOLS changes')");
         }
     }
 }
@@ -559,16 +559,16 @@ void follow_potentials(STATE& S)
         for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) += Q.DLAMP(K);
     } else {
         if (S.MONLEV >= 3)
-            WRITE(S.MONOUT, "(' DLX =',1PE12.4, '  excessive LAMDA changes not made')",
+            WRITE(*S.IO, S.MONOUT, "(' DLX =',1PE12.4, '  excessive LAMDA changes not made')",
                   FLIST().r(Q.DLX));
         for (int K = 1; K <= S.NB; ++K) Q.DLAMP(K) = 0.0;
     }
     // 16.
-    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Phase mols adjusted by steepest ascent in W*')");
+    if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' Phase mols adjusted by steepest ascent in W*')");
     if (S.MONLEV >= 3) {
-        WRITE(S.MONOUT, "(' V:  ',6(1PE12.4))", FLIST().rs(&Q.GRAD(1), S.NP));
-        WRITE(S.MONOUT, "(' R:  ',6(1PE12.4))", FLIST().rs(&Q.R(1), S.NP));
-        WRITE(S.MONOUT, "(' DYDS,DSP0,DSP,FDY = ',4(1PE12.4))",
+        WRITE(*S.IO, S.MONOUT, "(' V:  ',6(1PE12.4))", FLIST().rs(&Q.GRAD(1), S.NP));
+        WRITE(*S.IO, S.MONOUT, "(' R:  ',6(1PE12.4))", FLIST().rs(&Q.R(1), S.NP));
+        WRITE(*S.IO, S.MONOUT, "(' DYDS,DSP0,DSP,FDY = ',4(1PE12.4))",
               FLIST().r(Q.DYDS).r(Q.DSP0).r(Q.DSP).r(Q.FDY));
     }
 }
@@ -587,7 +587,7 @@ Next phase_step(STATE& S)
     slope(S);
     // 6. No slope: converged if the populations are met.
     if (Q.DYDS == 0.0) {
-        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' dW*/dS = 0')");
+        if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(' dW*/dS = 0')");
         if (Q.CERR < 1.0E-8) return Next::converged;
         S.IERR = ierr::SINGULAR;
         return Next::exit;
@@ -717,7 +717,7 @@ Next full_newton_step(STATE& S)
     // 4. Solve; if singular, Newton for the element potentials alone.
     solve(S, Q.NTOT);
     if (S.IERR != ierr::OK) {
-        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Singular matrix in full Newton-Raphson')");
+        if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' Singular matrix in full Newton-Raphson')");
         Q.KMODE = 2;
         Q.NMIN = 2;
         Q.NMODE = 0;
@@ -729,16 +729,16 @@ Next full_newton_step(STATE& S)
         Q.NMODE = 0;
         Q.NPHSTP = 0;
         Q.NMIN = 2;
-        if (S.MONLEV >= 2) WRITE(S.MONOUT, "(' Attempted full Newton-Raphson; changes excessive')");
+        if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(' Attempted full Newton-Raphson; changes excessive')");
         if (S.MONLEV >= 3)
-            WRITE(S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), Q.NTOT));
+            WRITE(*S.IO, S.MONOUT, "(' V: ',6(1PE12.4))", FLIST().rs(&S.AMAT(1, RHS), Q.NTOT));
         return Next::dispatch;
     }
     // 7. Apply.
     apply_full(S);
     // 8.
     if (S.MONLEV >= 2)
-        WRITE(S.MONOUT, "(' Element potentials and phase mols adjusted by', ' Newton-Raphson')");
+        WRITE(*S.IO, S.MONOUT, "(' Element potentials and phase mols adjusted by', ' Newton-Raphson')");
     // 9.
     if (Q.CERR < 1.0E-8 && Q.ZERR < 1.0E-10 && Q.DLX < 1.0E-8 && Q.NOCONV == 0)
         return Next::converged;
@@ -774,11 +774,11 @@ void final_distribution(STATE& S)
         }
     }
     if (S.MONLEV >= 2) {
-        WRITE(S.MONOUT, "(/' Final distribution:')");
+        WRITE(*S.IO, S.MONOUT, "(/' Final distribution:')");
         for (int J1 = 1; J1 <= S.NS; J1 += 6) {
             const int J2 = J1 + 5 < S.NS ? J1 + 5 : S.NS;
             name_row(S, J1, J2);
-            WRITE(S.MONOUT, "('   mols:',6(1PE12.5))", FLIST().rs(&S.MOLS(J1), J2 - J1 + 1));
+            WRITE(*S.IO, S.MONOUT, "('   mols:',6(1PE12.5))", FLIST().rs(&S.MOLS(J1), J2 - J1 + 1));
         }
     }
     S.IERR = ierr::OK;
@@ -799,10 +799,10 @@ void EQUIL(STATE& S)
     Q.FDW = 1.0;
     Q.FDY = 1.0;
     for (int M = 1; M <= S.NP; ++M) Q.ACTIVE(M) = S.PMOLS(M) != 0.0 ? 1 : 0;
-    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(/' Equilibrium solution monitor:')");
+    if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(/' Equilibrium solution monitor:')");
     if (S.MONLEV >= 3) {
-        WRITE(S.MONOUT, "(' P:   ',6(1PE12.4))", FLIST().rs(&S.A(1), S.NB));
-        WRITE(S.MONOUT, "(' PC:  ',6(1PE12.4))", FLIST().rs(&S.PC(1), S.NB));
+        WRITE(*S.IO, S.MONOUT, "(' P:   ',6(1PE12.4))", FLIST().rs(&S.A(1), S.NB));
+        WRITE(*S.IO, S.MONOUT, "(' PC:  ',6(1PE12.4))", FLIST().rs(&S.PC(1), S.NB));
     }
 
     for (;;) {

@@ -89,7 +89,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
             const int JP = S.JB(KP);
             if (S.MPH(JP) == MJ && S.G(JP) < S.G(J)) {
                 if (S.MONLEV >= 3)
-                    WRITE(S.MONOUT, "(' Reordering ',I2, ' and',I3)", FLIST().i(J).i(JP));
+                    WRITE(*S.IO, S.MONOUT, "(' Reordering ',I2, ' and',I3)", FLIST().i(J).i(JP));
                 S.JB(KP) = J;
                 S.JB(K) = JP;
                 const int KT = S.KB(J);
@@ -103,7 +103,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
         for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
     } else if (S.PMOLS(MZ) == 0.0) {
         // The partner's phase is empty: the partner becomes the base species.
-        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(/' Replacing',I2,' by',I3)", FLIST().i(J).i(JBZ));
+        if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' Replacing',I2,' by',I3)", FLIST().i(J).i(JBZ));
         S.JB(K) = JBZ;
         S.KB(JBZ) = kb::BASE;
         S.KB(J) = kb::ORDINARY;
@@ -130,12 +130,12 @@ void monitor_row(STATE& S, int K, int J, int IFLAG, const arr2<double, MAXA, MAX
                  const arr1<double, MAXA>& VE)
 {
     if (S.MONLEV < 3) return;
-    WRITE(S.MONOUT, "(' K,IB(K),J,KB(J),IFLAG=',5I4)",
+    WRITE(*S.IO, S.MONOUT, "(' K,IB(K),J,KB(J),IFLAG=',5I4)",
           FLIST().i(K).i(S.IB(K)).i(J).i(S.KB(J)).i(IFLAG));
     FLIST L;
     for (int M = 1; M <= S.NB; ++M) L.r(QE(K, M));
     L.r(VE(K));
-    WRITE(S.MONOUT, "('   Q,V:  ',6(1PE12.4))", L);
+    WRITE(*S.IO, S.MONOUT, "('   Q,V:  ',6(1PE12.4))", L);
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     arr1<double, MAXA> VE{};        // their right-hand sides, then the potentials
 
     // 1. Entry.
-    if (S.MONLEV >= 3) WRITE(S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
+    if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
     IFLAG = iflag::SOLVED;
 
     // 2. One equation per basis position.
@@ -209,8 +209,8 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     }
     // 5. Monitor.
     if (S.MONLEV >= 3) {
-        WRITE(S.MONOUT, "(' LAMDA: ',6(1PE12.4))", FLIST().rs(&S.LAMDA(1), S.NB));
-        WRITE(S.MONOUT, "(/' ESTEP exit with IFLAG =',I2)", FLIST().i(IFLAG));
+        WRITE(*S.IO, S.MONOUT, "(' LAMDA: ',6(1PE12.4))", FLIST().rs(&S.LAMDA(1), S.NB));
+        WRITE(*S.IO, S.MONOUT, "(/' ESTEP exit with IFLAG =',I2)", FLIST().i(IFLAG));
     }
     // 6. Done.
     S.IERR = ierr::OK;
@@ -230,7 +230,7 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     const int JL = S.JB(L);
     const int ML = S.MPH(JL);
     if (S.MONLEV >= 3)
-        common::WRITE(S.MONOUT, "(/' FJBZ: L,JL,ML = ',3I3)", common::FLIST().i(L).i(JL).i(ML));
+        common::WRITE(*S.IO, S.MONOUT, "(/' FJBZ: L,JL,ML = ',3I3)", common::FLIST().i(L).i(JL).i(ML));
     // 2. Its implied log mol fraction, and the single-precision margin.
     double TESTB = -S.G(JL);
     for (int K = 1; K <= S.NB; ++K) TESTB = TESTB + S.N(S.IB(K), JL) * S.LAMDA(K);
@@ -261,7 +261,7 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
         for (int K = 1; K <= S.NB; ++K) TEST = TEST + S.N(S.IB(K), J) * S.LAMDA(K);
         // 3.3 Monitor.
         if (S.MONLEV >= 4)
-            common::WRITE(S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
+            common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
                           common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
         // 3.4 A fresh base: present phase, or the base species' own.
         if (TEST > TMAX && (S.PMOLS(MJ) != 0.0 || MJ == ML)) {
@@ -278,7 +278,7 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     }
     // 4. Monitor.
     if (S.MONLEV >= 3)
-        common::WRITE(S.MONOUT, "(' BZ,JBZ,BS,JBS:  ',2(E12.4,I4))",
+        common::WRITE(*S.IO, S.MONOUT, "(' BZ,JBZ,BS,JBS:  ',2(E12.4,I4))",
                       common::FLIST().r(BZ).i(JBZ).r(BS).i(JBS));
 }
 
@@ -290,7 +290,7 @@ void FRESHB(STATE& S)
 {
     // 1. Monitor.
     if (S.MONLEV >= 3)
-        common::WRITE(S.MONOUT, "(/' FRESHB:  KB =',30I2)", common::FLIST().is(&S.KB(1), S.NS));
+        common::WRITE(*S.IO, S.MONOUT, "(/' FRESHB:  KB =',30I2)", common::FLIST().is(&S.KB(1), S.NS));
     // 2. The entering species; no mols yet.
     int JIN = 0;
     for (int J = 1; J <= S.NS; ++J) {
@@ -344,7 +344,7 @@ void FRESHB(STATE& S)
     S.KB(JOUT) = kb::ORDINARY;
     // 8. Monitor.
     if (S.MONLEV >= 3)
-        common::WRITE(S.MONOUT, "('  revised: ',30I2)", common::FLIST().is(&S.KB(1), S.NS));
+        common::WRITE(*S.IO, S.MONOUT, "('  revised: ',30I2)", common::FLIST().is(&S.KB(1), S.NS));
     // 9. Conditioning of the new basis.
     CONDIT(S);
 }

@@ -44,7 +44,7 @@ void GSOUND(STATE& S)
     if (DSDT == 0.0) { S.CSOUND = 0.0; return; }
     const double DVDT = (V1 - V2) / (T1 - T2);
     if (S.MONLEV >= 2)
-        WRITE(S.MONOUT, "(' GSOUND: DSDT =',1PE12.4,'  DVDT =',E12.4)", FLIST().r(DSDT).r(DVDT));
+        WRITE(*S.IO, S.MONOUT, "(' GSOUND: DSDT =',1PE12.4,'  DVDT =',E12.4)", FLIST().r(DSDT).r(DVDT));
 
     // 5-6. Derivatives at constant T.
     const double P1 = (double)1.005f * S.P, P2 = (double)0.995f * S.P;
@@ -55,7 +55,7 @@ void GSOUND(STATE& S)
     const double DSDP = (S1 - S2) / (P1 - P2);
     const double DVDP = (V1 - V2) / (P1 - P2);
     if (S.MONLEV >= 2)
-        WRITE(S.MONOUT, "('         DSDP =',1PE12.4,'  DVDP =',E12.4)", FLIST().r(DSDP).r(DVDP));
+        WRITE(*S.IO, S.MONOUT, "('         DSDP =',1PE12.4,'  DVDP =',E12.4)", FLIST().r(DSDP).r(DVDP));
 
     // 7. Along the isentrope.
     const double DTDPS = -DSDP / DSDT;
@@ -66,17 +66,17 @@ void GSOUND(STATE& S)
     // pressure gives no speed.
     const double DRDPS = -DVDPS / (V0 * V0);
     if (S.MONLEV >= 2)
-        WRITE(S.MONOUT, "('  DTDPS =',1PE12.4,'  DVDPS =',E12.4, '  DRDPS =',E12.4)",
+        WRITE(*S.IO, S.MONOUT, "('  DTDPS =',1PE12.4,'  DVDPS =',E12.4, '  DRDPS =',E12.4)",
               FLIST().r(DTDPS).r(DVDPS).r(DRDPS));
     S.CSOUND = DRDPS > 0.0 ? std::sqrt(1.0 / DRDPS) : 0.0;
 }
 
 // PSOUND: the sound-speed line on UNIT; an unavailable speed (CSOUND = 0) is given
 // as 1.0E20, which overflows the field and shows as asterisks.
-void PSOUND(const STATE& S, int UNIT)
+void PSOUND(common::Channels& io, const STATE& S, int UNIT)
 {
     const double C = S.CSOUND == 0.0 ? 1.0E20 : S.CSOUND;
-    WRITE(UNIT, "(/' Sound speed (isentropic) = ',F7.1,' m/s')", FLIST().r(C));
+    WRITE(io, UNIT, "(/' Sound speed (isentropic) = ',F7.1,' m/s')", FLIST().r(C));
 }
 
 }  // namespace engine

@@ -32,16 +32,16 @@ void ESTDIS(STATE& S)
     }
     // 2. Monitor.
     if (S.MONLEV >= 2) {
-        common::WRITE(S.MONOUT, "(/' Estimated distribution:')");
+        common::WRITE(*S.IO, S.MONOUT, "(/' Estimated distribution:')");
         common::FLIST L;
         for (int M = 1; M <= S.NP; ++M) L.i(M).r(S.PMOLS(M));
-        common::WRITE(S.MONOUT, "('   Phase ',I2,' mols =',1PE12.5)", L);
+        common::WRITE(*S.IO, S.MONOUT, "('   Phase ',I2,' mols =',1PE12.5)", L);
         for (int J1 = 1; J1 <= S.NS; J1 += 6) {
             const int J2 = std::min(J1 + 5, S.NS);
             const int NJ = J2 - J1 + 1;
-            common::WRITE(S.MONOUT, "(6X,6(4X,A8))", common::FLIST().as(&S.SNAME(J1), NJ));
-            common::WRITE(S.MONOUT, "('   mols:',6(1PE12.5))", common::FLIST().rs(&S.MOLS(J1), NJ));
-            common::WRITE(S.MONOUT, "('      X:',6E12.5)", common::FLIST().rs(&S.X(J1), NJ));
+            common::WRITE(*S.IO, S.MONOUT, "(6X,6(4X,A8))", common::FLIST().as(&S.SNAME(J1), NJ));
+            common::WRITE(*S.IO, S.MONOUT, "('   mols:',6(1PE12.5))", common::FLIST().rs(&S.MOLS(J1), NJ));
+            common::WRITE(*S.IO, S.MONOUT, "('      X:',6E12.5)", common::FLIST().rs(&S.X(J1), NJ));
         }
     }
 }
@@ -60,9 +60,9 @@ void first_basis(STATE& S, arr1<double, MAXP>& PMOLD)
     if (S.IERR != ierr::OK) return;
     // 4. Monitor.
     if (S.MONLEV >= 2) {
-        WRITE(S.MONOUT, "(/' Independent atom    population')");
+        WRITE(*S.IO, S.MONOUT, "(/' Independent atom    population')");
         for (int K = 1; K <= S.NB; ++K)
-            WRITE(S.MONOUT, "(14X,A2,4X,1PE12.5)", FLIST().a(S.ANAME(S.IB(K))).r(S.A(S.IB(K))));
+            WRITE(*S.IO, S.MONOUT, "(14X,A2,4X,1PE12.5)", FLIST().a(S.ANAME(S.IB(K))).r(S.A(S.IB(K))));
     }
     // 5.-6.
     for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = S.SLAMDA(K);
@@ -103,10 +103,10 @@ Next potentials(STATE& S, int NFRESH)
 // are freed for the basis to be chosen again.
 void exclude(STATE& S)
 {
-    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(/' Populations require exclusion of:')");
+    if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(/' Populations require exclusion of:')");
     for (int J = 1; J <= S.NS; ++J) {
         if (S.KB(J) == kb::EXCLUDED) {
-            if (S.MONLEV >= 2) WRITE(S.MONOUT, "(5X,A)", FLIST().a(S.SNAME(J)));
+            if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(5X,A)", FLIST().a(S.SNAME(J)));
         } else {
             S.KB(J) = kb::ORDINARY;
         }
@@ -143,10 +143,10 @@ bool targets_changed(STATE& S, arr1<double, MAXS>& XOLD, arr1<double, MAXP>& PMO
 void redistribute(STATE& S)
 {
     if (S.MONLEV >= 2) {
-        WRITE(S.MONOUT, "(/' Redistribution:')");
+        WRITE(*S.IO, S.MONOUT, "(/' Redistribution:')");
         for (int J = 1; J <= S.NS; ++J) {
             if (S.KB(J) == kb::TARGET)
-                WRITE(S.MONOUT, "('   Target mol fraction =',E12.5, ' for ',A8)",
+                WRITE(*S.IO, S.MONOUT, "('   Target mol fraction =',E12.5, ' for ',A8)",
                       FLIST().r(S.X(J)).a(S.SNAME(J)));
         }
     }
@@ -212,7 +212,7 @@ void INITEQ(STATE& S)
     arr1<double, MAXP> PMOLD{};  // phase mols at the previous redistribution check
 
     // 1. Entry.
-    if (S.MONLEV >= 2) WRITE(S.MONOUT, "(/' Initialization:')");
+    if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(/' Initialization:')");
     // 2. No fractions, no targets, every species free to enter.
     for (int J = 1; J <= S.NS; ++J) {
         S.X(J) = 0.0;

@@ -20,7 +20,7 @@ void REBASE(STATE& S, const arr1<int, MAXP>& IPRES)
     int NBR = 0;
 
     // 1.
-    if (S.MONLEV >= 3) common::WRITE(S.MONOUT, "(/' Rebasing:')");
+    if (S.MONLEV >= 3) common::WRITE(*S.IO, S.MONOUT, "(/' Rebasing:')");
     // 2. Species of absent phases, and excluded ones, may not enter the basis.
     for (int M = 1; M <= S.NP; ++M) {
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {

@@ -106,7 +106,7 @@ int price(STATE& S, const SIMPLEX& W)
     }
     LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), W.NBX, S.IERR);
     if (S.IERR != ierr::OK) return 0;
-    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), W.NBX));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), W.NBX));
     // 10.
     double SMAX = 0.0;
     int JIN = 0;
@@ -122,7 +122,7 @@ int price(STATE& S, const SIMPLEX& W)
             AMAX = std::fmax(AMAX, std::fabs(T));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
-        if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
+        if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
         if (SUM > SMAX) { SMAX = SUM; JIN = J; }
     }
     return JIN;
@@ -142,7 +142,7 @@ void ratio_test(STATE& S, const SIMPLEX& W, int JIN, int& JOUT, int& KOUT, doubl
     LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), W.NBX, S.IERR);
     if (S.IERR != ierr::OK) return;
     if (S.MONLEV >= 4)
-        WRITE(S.MONOUT, "(' V:    ',5(1PE14.5))", FLIST().rs(&S.AMAT(1, MAXM + 1), W.NBX));
+        WRITE(*S.IO, S.MONOUT, "(' V:    ',5(1PE14.5))", FLIST().rs(&S.AMAT(1, MAXM + 1), W.NBX));
     // 12.
     JOUT = 0;
     KOUT = 0;
@@ -184,14 +184,14 @@ Pass one_pass(STATE& S, SIMPLEX& W, int LIMPAS)
     // 7.
     W.IPASS = W.IPASS + 1;
     if (S.MONLEV >= 3) {
-        WRITE(S.MONOUT, "(/' SIMP1: round ',I2,'   pass ',I2)", FLIST().i(W.ISTAGE).i(W.IPASS));
-        WRITE(S.MONOUT, "(' JB:  ',20(I3))", FLIST().is(&W.JBX(1), W.NBX));
-        WRITE(S.MONOUT, "(' KB:  ',20(I3))", FLIST().is(&W.KBX(1), W.NT));
-        WRITE(S.MONOUT, "(' MOLS:  ',5(1PE14.5))", FLIST().rs(&S.MOLS(1), W.NT));
+        WRITE(*S.IO, S.MONOUT, "(/' SIMP1: round ',I2,'   pass ',I2)", FLIST().i(W.ISTAGE).i(W.IPASS));
+        WRITE(*S.IO, S.MONOUT, "(' JB:  ',20(I3))", FLIST().is(&W.JBX(1), W.NBX));
+        WRITE(*S.IO, S.MONOUT, "(' KB:  ',20(I3))", FLIST().is(&W.KBX(1), W.NT));
+        WRITE(*S.IO, S.MONOUT, "(' MOLS:  ',5(1PE14.5))", FLIST().rs(&S.MOLS(1), W.NT));
     }
     // 8. Pass limit.
     if (W.IPASS > LIMPAS) {
-        if (S.MONLEV >= 1) WRITE(S.MONOUT, "(/' Too many passes in SIMP1')");
+        if (S.MONLEV >= 1) WRITE(*S.IO, S.MONOUT, "(/' Too many passes in SIMP1')");
         S.IERR = ierr::SINGULAR;
         return Pass::fail;
     }
@@ -313,7 +313,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
 
     for (;;) {
         // 6. Start of a stage.
-        if (S.MONLEV >= 3) WRITE(S.MONOUT, "(/' SIMP1: IB =',20I3)", FLIST().is(&W.IBX(1), W.NBX));
+        if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' SIMP1: IB =',20I3)", FLIST().is(&W.IBX(1), W.NBX));
         // 7.-14. The passes of the stage.
         Pass P = Pass::again;
         while (P == Pass::again) P = one_pass(S, W, LIMPAS);

@@ -108,10 +108,10 @@ void list_species(STATE& S, PROGRAMME& W)
     W.NO = W.NS2 - W.NSMF;
     // 4. Monitor.
     if (S.MONLEV >= 3) {
-        WRITE(S.MONOUT, "(/' SIMP2: KRUN ',I2,'    NB,NSMF,NB,NS2 =',4I4)",
+        WRITE(*S.IO, S.MONOUT, "(/' SIMP2: KRUN ',I2,'    NB,NSMF,NB,NS2 =',4I4)",
               FLIST().i(W.KRUN).i(S.NB).i(W.NSMF).i(S.NB).i(W.NS2));
-        WRITE(S.MONOUT, "('  IB:   ',20I3)", FLIST().is(&S.IB(1), S.NB));
-        WRITE(S.MONOUT, "(' JS2:   ',20I3)", FLIST().is(&W.JS2(1), W.NS2));
+        WRITE(*S.IO, S.MONOUT, "('  IB:   ',20I3)", FLIST().is(&S.IB(1), S.NB));
+        WRITE(*S.IO, S.MONOUT, "(' JS2:   ',20I3)", FLIST().is(&W.JS2(1), W.NS2));
     }
     S.IERR = ierr::OK;
 }
@@ -131,7 +131,7 @@ void relations(STATE& S, PROGRAMME& W)
         for (int I = 1; I <= NSMF; ++I) {
             FLIST L;
             for (int IP = 1; IP <= NSMF; ++IP) L.r(W.AF(I, IP));
-            WRITE(S.MONOUT, "(' A:   ',6(1PE12.4))", L);
+            WRITE(*S.IO, S.MONOUT, "(' A:   ',6(1PE12.4))", L);
         }
     }
     // 6. Q = AF^-1, one column at a time.
@@ -143,7 +143,7 @@ void relations(STATE& S, PROGRAMME& W)
         LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NSMF, S.IERR);
         if (S.IERR != ierr::OK) return;
         for (int I = 1; I <= NSMF; ++I) W.Q(I, K) = S.AMAT(I, MAXM + 1);
-        if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' Q:   ',6(1PE12.4))", FLIST().rs(&W.Q(1, K), NSMF));
+        if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' Q:   ',6(1PE12.4))", FLIST().rs(&W.Q(1, K), NSMF));
     }
     // 7. B(I,i2) = -x_I for the other listed species of the same phase.
     if (W.NO > 0) {
@@ -154,7 +154,7 @@ void relations(STATE& S, PROGRAMME& W)
             for (int I = 1; I <= NSMF; ++I) {
                 FLIST L;
                 for (int I2 = 1; I2 <= W.NO; ++I2) L.r(W.B(I, I2));
-                WRITE(S.MONOUT, "(' B:   ',6(1PE12.4))", L);
+                WRITE(*S.IO, S.MONOUT, "(' B:   ',6(1PE12.4))", L);
             }
         }
     }
@@ -174,7 +174,7 @@ void relations(STATE& S, PROGRAMME& W)
         }
         W.F(V) = -SUM;
     }
-    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' F:   ',6(1PE12.4))", FLIST().rs(&W.F(1), W.NS2));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' F:   ',6(1PE12.4))", FLIST().rs(&W.F(1), W.NS2));
 }
 
 // Step 9: conditioned columns with the targets substituted:
@@ -211,7 +211,7 @@ void conditioned_columns(STATE& S, PROGRAMME& W)
         for (int K = 1; K <= S.NB; ++K) {
             FLIST L;
             for (int V = 1; V <= W.NS2; ++V) L.r(W.DC(K, V));
-            WRITE(S.MONOUT, "(' DC:  ',6(1PE12.4))", L);
+            WRITE(*S.IO, S.MONOUT, "(' DC:  ',6(1PE12.4))", L);
         }
     }
 }
@@ -228,7 +228,7 @@ int price(STATE& S, PROGRAMME& W)
     }
     LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), S.NB, S.IERR);
     if (S.IERR != ierr::OK) return 0;
-    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), S.NB));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), S.NB));
     // 15. Pricing.
     double SMAX = 0.0;
     int VIN = 0;
@@ -244,7 +244,7 @@ int price(STATE& S, PROGRAMME& W)
             AMAX = std::fmax(AMAX, std::fabs(T));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
-        if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' L,SL = ',I4,1PE14.5)", FLIST().i(V).r(SUM));
+        if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' L,SL = ',I4,1PE14.5)", FLIST().i(V).r(SUM));
         if (SUM > SMAX) { SMAX = SUM; VIN = V; }
     }
     return VIN;
@@ -264,7 +264,7 @@ void ratio_test(STATE& S, const PROGRAMME& W, int VIN, int& VOUT, int& KOUT, dou
     if (S.IERR != ierr::OK) return;
     arr1<double, MAXA> VD{};
     for (int K = 1; K <= S.NB; ++K) VD(K) = S.AMAT(K, MAXM + 1);
-    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' V:     ',6(1PE12.4))", FLIST().rs(&VD(1), S.NB));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' V:     ',6(1PE12.4))", FLIST().rs(&VD(1), S.NB));
     // 17. Ratio test.
     for (int K = 1; K <= S.NB; ++K) {
         const int V = W.LB2(K);
@@ -300,7 +300,7 @@ void exchange(STATE& S, PROGRAMME& W, int VIN, int VOUT, int KOUT, double TMIN)
         if ((YV < 0.0 && W.Y(V) >= 0.0) || (YV > 0.0 && W.Y(V) < 0.0)) YV = 0.0;
         W.Y(V) = YV;
     }
-    if (S.MONLEV >= 4) WRITE(S.MONOUT, "(' Y:  ',6(1PE12.4))", FLIST().rs(&W.Y(1), W.NT));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' Y:  ',6(1PE12.4))", FLIST().rs(&W.Y(1), W.NT));
 }
 
 // Steps 20-21: the relative residual of every conditioned row; where one is above
@@ -321,7 +321,7 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
         }
         if (AMAX != 0.0) R = std::fabs(R / AMAX);
         if (S.MONLEV >= 3)
-            WRITE(S.MONOUT, "(' Error check; K = ',I3,'  SUM =',E12.4)", FLIST().i(K).r(R));
+            WRITE(*S.IO, S.MONOUT, "(' Error check; K = ',I3,'  SUM =',E12.4)", FLIST().i(K).r(R));
         W.EREL(K) = R;
         if (R > 1.0E-12) FAIL = true;
     }
@@ -335,12 +335,12 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
         }
         // 21.2 Every row tried.
         if (KE == 0) {
-            if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' Error correction failed.')");
+            if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(' Error correction failed.')");
             return;
         }
         // 21.3-21.4 The reduced system.
         if (S.MONLEV >= 3)
-            WRITE(S.MONOUT, "(' Attempting error correction: KE =',I3)", FLIST().i(KE));
+            WRITE(*S.IO, S.MONOUT, "(' Attempting error correction: KE =',I3)", FLIST().i(KE));
         int NR = 0;
         for (int K = 1; K <= S.NB; ++K) {
             if (K == KE) continue;
@@ -392,15 +392,15 @@ void solve_programme(STATE& S, PROGRAMME& W)
         // 12. A pass.
         IPASS = IPASS + 1;
         if (S.MONLEV >= 3) {
-            WRITE(S.MONOUT, "(/' SIMP2: run ',I2,' round ',I2,'   pass ',I2)",
+            WRITE(*S.IO, S.MONOUT, "(/' SIMP2: run ',I2,' round ',I2,'   pass ',I2)",
                   FLIST().i(W.KRUN).i(W.ISTAGE).i(IPASS));
-            WRITE(S.MONOUT, "(' LB2:  ',20(I3))", FLIST().is(&W.LB2(1), S.NB));
-            WRITE(S.MONOUT, "(' KB2:  ',20(I3))", FLIST().is(&W.KB2(1), W.NT));
-            WRITE(S.MONOUT, "(' y:     ',6(1PE12.4))", FLIST().rs(&W.Y(1), W.NT));
+            WRITE(*S.IO, S.MONOUT, "(' LB2:  ',20(I3))", FLIST().is(&W.LB2(1), S.NB));
+            WRITE(*S.IO, S.MONOUT, "(' KB2:  ',20(I3))", FLIST().is(&W.KB2(1), W.NT));
+            WRITE(*S.IO, S.MONOUT, "(' y:     ',6(1PE12.4))", FLIST().rs(&W.Y(1), W.NT));
         }
         // 13. Pass limit.
         if (IPASS > LIMPAS) {
-            if (S.MONLEV >= 1) WRITE(S.MONOUT, "(/' Too many passes in SIMP2')");
+            if (S.MONLEV >= 1) WRITE(*S.IO, S.MONOUT, "(/' Too many passes in SIMP2')");
             S.IERR = ierr::SINGULAR;
             return;
         }
@@ -471,7 +471,7 @@ void distribute(STATE& S, const PROGRAMME& W)
     // 24.2 The other listed species.
     for (int I2 = 1; I2 <= W.NO; ++I2) S.MOLS(W.JS2(NSMF + I2)) = W.Y(NSMF + I2);
     // 24.3 Monitor.
-    if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' MOLS: ',6(1PE12.4))", FLIST().rs(&S.MOLS(1), S.NS));
+    if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(' MOLS: ',6(1PE12.4))", FLIST().rs(&S.MOLS(1), S.NS));
 }
 
 // Step 25: a target whose whole phase is empty is dropped (code 3); then one second
@@ -520,7 +520,7 @@ void new_basis(STATE& S, const PROGRAMME& W)
         }
     }
     CONDIT(S);
-    if (S.MONLEV >= 3) WRITE(S.MONOUT, "(' Exit SIMP2; KB: ',30I2)", FLIST().is(&S.KB(1), S.NS));
+    if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(' Exit SIMP2; KB: ',30I2)", FLIST().is(&S.KB(1), S.NS));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void derivatives(STATE& S, ITERATE& W, double DELT)
         W.DHDT = (H1 - W.HC) / DELT;
         W.DSDT = (S1 - W.SC) / DELT;
         if (S.MONLEV >= 1)
-            WRITE(S.MONOUT, "(' dV/dT,dU/dT,dH/dT,dS/dT =',4(1PE12.4))",
+            WRITE(*S.IO, S.MONOUT, "(' dV/dT,dU/dT,dH/dT,dS/dT =',4(1PE12.4))",
                   FLIST().r(W.DVDT).r(W.DUDT).r(W.DHDT).r(W.DSDT));
     }
     // 9.
@@ -104,7 +104,7 @@ void derivatives(STATE& S, ITERATE& W, double DELT)
         W.DHDP = (H1 - W.HC) / DELP;
         W.DSDP = (S1 - W.SC) / DELP;
         if (S.MONLEV >= 1)
-            WRITE(S.MONOUT, "(' dV/dP,dU/dP,dH/dP,dS/dP =',4(1PE12.4))",
+            WRITE(*S.IO, S.MONOUT, "(' dV/dP,dU/dP,dH/dP,dS/dP =',4(1PE12.4))",
                   FLIST().r(W.DVDP).r(W.DUDP).r(W.DHDP).r(W.DSDP));
     }
 }
@@ -125,8 +125,8 @@ void newton_step(STATE& S, ITERATE& W)
     case modei::VS: DIV = W.DVDT * W.DSDP - W.DSDT * W.DVDP; break;
     default:
         if (S.MONLEV >= 1) {
-            WRITE(S.MONOUT, "(/' Program error in SPROP for MODEI =' ,I3)", FLIST().i(S.MODEI));
-            WRITE(S.MONOUT, "(//' End of run monitor output'//)");
+            WRITE(*S.IO, S.MONOUT, "(/' Program error in SPROP for MODEI =' ,I3)", FLIST().i(S.MODEI));
+            WRITE(*S.IO, S.MONOUT, "(//' End of run monitor output'//)");
         }
         S.IERR = ierr::SINGULAR;
         return;
@@ -167,17 +167,17 @@ void limited_step(STATE& S, ITERATE& W)
         const double F = (double)0.2f * W.TI / std::fabs(W.DT);
         W.DT = W.DT * F;
         W.DP = W.DP * F;
-        if (S.MONLEV >= 1) WRITE(S.MONOUT, "(' Large dT: reducing changes')");
+        if (S.MONLEV >= 1) WRITE(*S.IO, S.MONOUT, "(' Large dT: reducing changes')");
     }
     if (std::fabs(W.DP) > (double)0.2f * W.PI) {
         const double F = (double)0.2f * W.PI / std::fabs(W.DP);
         W.DT = W.DT * F;
         W.DP = W.DP * F;
-        if (S.MONLEV >= 1) WRITE(S.MONOUT, "(' Large dP: reducing changes')");
+        if (S.MONLEV >= 1) WRITE(*S.IO, S.MONOUT, "(' Large dP: reducing changes')");
     }
     W.TI += W.DT;
     W.PI += W.DP;
-    if (S.MONLEV >= 1) WRITE(S.MONOUT, "(' dT,dP =',2(1PE15.7))", FLIST().r(W.DT).r(W.DP));
+    if (S.MONLEV >= 1) WRITE(*S.IO, S.MONOUT, "(' dT,dP =',2(1PE15.7))", FLIST().r(W.DT).r(W.DP));
 }
 
 }  // namespace
@@ -189,8 +189,8 @@ void limited_step(STATE& S, ITERATE& W)
 void SPROP(STATE& S, int MODE1)
 {
     // 1. Monitor heading.
-    if (S.MONLEV >= 1) WRITE(S.MONOUT, "(//' Start of run monitor output')");
-    if (S.MONLEV >= 2) LSTATM(S, S.MONOUT);
+    if (S.MONLEV >= 1) WRITE(*S.IO, S.MONOUT, "(//' Start of run monitor output')");
+    if (S.MONLEV >= 2) LSTATM(*S.IO, S, S.MONOUT);
 
     // 2. Start from the state: the specified pair and the estimates.
     S.NTPIT = 0;
@@ -213,7 +213,7 @@ void SPROP(STATE& S, int MODE1)
 
         // 5. Monitor.
         if (S.MONLEV >= 1)
-            WRITE(S.MONOUT, "(/' SPROP pass',I4,'   T,P=',2(1PE15.7)/ ' V,U,H,S=',4(E15.7))",
+            WRITE(*S.IO, S.MONOUT, "(/' SPROP pass',I4,'   T,P=',2(1PE15.7)/ ' V,U,H,S=',4(E15.7))",
                   FLIST().i(S.NTPIT).r(W.TI).r(W.PI).r(W.VC).r(W.UC).r(W.HC).r(W.SC));
 
         // 6. Converged?  The test looks at the step that led to this evaluation.  The
@@ -250,7 +250,7 @@ void SPROP(STATE& S, int MODE1)
     S.U = W.UC;
     S.H = W.HC;
     S.S = W.SC;
-    if (S.MONLEV >= 1) WRITE(S.MONOUT, "(//' End of run monitor output'//)");
+    if (S.MONLEV >= 1) WRITE(*S.IO, S.MONOUT, "(//' End of run monitor output'//)");
     S.IERR = ierr::OK;
 }
 

@@ -9,16 +9,16 @@ namespace engine {
 using common::FLIST;
 using common::WRITE;
 
-void LSTATM(const STATE& S, int UNIT)
+void LSTATM(common::Channels& io, const STATE& S, int UNIT)
 {
     FLIST SYMS;
     for (int I = 1; I <= S.NA; ++I) SYMS.a(S.ANAME(I));
-    WRITE(UNIT, "(/' Atomic compositions:'//10X,16(2X,A))", SYMS);
+    WRITE(io, UNIT, "(/' Atomic compositions:'//10X,16(2X,A))", SYMS);
     for (int J = 1; J <= S.NS; ++J) {
         FLIST R;
         R.a(S.SNAME(J));
         for (int I = 1; I <= S.NA; ++I) R.i(S.N(I, J));
-        WRITE(UNIT, "(' ',A,16(I4))", R);
+        WRITE(io, UNIT, "(' ',A,16(I4))", R);
     }
 }
 

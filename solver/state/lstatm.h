@@ -6,6 +6,6 @@
 
 namespace engine {
 
-void LSTATM(const STATE& S, int UNIT);
+void LSTATM(common::Channels& io, const STATE& S, int UNIT);
 
 }  // namespace engine

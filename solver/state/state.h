@@ -93,6 +93,8 @@ struct STATE : COMPOSITION {
     int NTPIT = 0;                       // (T,P) iterations of this run
     int NEQIT = 0;                       // element-potential passes of this run
     int KFROZ = 0;                       // 0 equilibrium; 1 frozen mols given; 2 frozen ready
+    common::Channels* IO = nullptr;      // the program's channels: the monitor output, and the
+                                         // console on which a typed species' values are asked
     int MONOUT = common::IUCON;          // channel of the monitor output
     int MONLEV = 0;                      // monitor level 0..4
 

@@ -61,7 +61,7 @@ void SPPROP(engine::STATE& S, double T, double P)
     // 3. Each species.
     for (int J = 1; J <= S.NS; ++J) {
         if (S.IFILE(J) < 0) {  // 3.1 typed in: the user gives the values at T
-            HANDPR(S.SNAME(J), T, S.DHSP(J), S.SSP(J));
+            HANDPR(*S.IO, S.SNAME(J), T, S.DHSP(J), S.SSP(J));
         } else {  // 3.2 from the tables
             const int K = S.IFILE(J);
             auto H = [&](int L) -> float { return S.FT->FDH(K, L); };
@@ -108,32 +108,32 @@ void SPPROP(engine::STATE& S, double T, double P)
 
     // 4. The method-study listing: the 1-atm h and s, and g/RT at P.
     if (S.MONLEV >= 2) {
-        common::WRITE(S.MONOUT,
+        common::WRITE(*S.IO, S.MONOUT,
                       "(/' Properties for T = ',F8.3, ' K,  P =',1PE12.4,' Pa'/"
                       " ' species      h, kcal/mol    s, cal/mol-K      g/RT')",
                       FLIST().r(T).r(P));
         for (int J = 1; J <= S.NS; ++J)
-            common::WRITE(S.MONOUT, "(' ',A8,3F14.3)",
+            common::WRITE(*S.IO, S.MONOUT, "(' ',A8,3F14.3)",
                           FLIST().a(S.SNAME(J)).r(S.HSP(J)).r(S.SSP(J)).r(S.G(J)));
     }
 }
 
-void HANDPR(const common::NAME8& NAME, double T, double& DH, double& S)
+void HANDPR(common::Channels& io, const common::NAME8& NAME, double T, double& DH, double& S)
 {
     // 1. The enthalpy; a typing error shows the whole prompt again.
     for (;;) {
-        common::WRITE(common::IUCON,
+        common::WRITE(io, common::IUCON,
                       "(/' Enter properties of  ',A8,' at',F8.2,' K:'/"
                       " '    Enthalpy (1 atm.) above 298.15 K (kcal/mol)?  '$)",
                       FLIST().a(NAME).r(T));
-        if (common::READLD(common::IUCON, RLIST().d(DH)) == common::RDOK) break;
+        if (common::READLD(io, common::IUCON, RLIST().d(DH)) == common::RDOK) break;
     }
     // 2., 3. The entropy, which must be positive.
     for (;;) {
-        common::WRITE(common::IUCON, "('    Entropy at 1 atm. (cal/mol-K)?  '$)");
-        if (common::READLD(common::IUCON, RLIST().d(S)) != common::RDOK) continue;
+        common::WRITE(io, common::IUCON, "('    Entropy at 1 atm. (cal/mol-K)?  '$)");
+        if (common::READLD(io, common::IUCON, RLIST().d(S)) != common::RDOK) continue;
         if (S > 0.0) return;
-        common::WRITE(common::IUCON, "(' The entropy must be positive; try again.'/)");
+        common::WRITE(io, common::IUCON, "(' The entropy must be positive; try again.'/)");
     }
 }
 

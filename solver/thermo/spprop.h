@@ -10,6 +10,6 @@ namespace thermo {
 void SPPROP(engine::STATE& S, double T, double P);
 
 // Ask the user for H - H(298.15 K) (kcal/mol) and S (cal/(mol K)) of a species at T.
-void HANDPR(const common::NAME8& NAME, double T, double& DH, double& S);
+void HANDPR(common::Channels& io, const common::NAME8& NAME, double T, double& DH, double& S);
 
 }  // namespace thermo

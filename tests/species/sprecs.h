@@ -82,10 +82,11 @@ inline ::testing::AssertionResult SAMEREC(const SPREC& A, const SPREC& B, bool R
 // follows UNF.  Returns false when the file could not be created.
 inline bool PUTFILE(const std::string& NAME, const std::vector<SPREC>& RECS, bool UNF, int UNIT = 9)
 {
-    if (common::FOPEN(common::shared_channels(), UNIT, NAME.c_str(), (int)NAME.size(), true, UNF, true) != 0) return false;
+    common::Channels io;
+    if (common::FOPEN(io, UNIT, NAME.c_str(), (int)NAME.size(), true, UNF, true) != 0) return false;
     bool OK = true;
-    for (const SPREC& R : RECS) OK = OK && species::SPWRITE(common::shared_channels(), UNIT, R) == 0;
-    common::FCLOSE(common::shared_channels(), UNIT);
+    for (const SPREC& R : RECS) OK = OK && species::SPWRITE(io, UNIT, R) == 0;
+    common::FCLOSE(io, UNIT);
     return OK;
 }
 
@@ -98,18 +99,19 @@ inline READRES GETFILE(const std::string& NAME, bool UNF, bool KEEPREF, int UNIT
                        int MAXREC = 1000)
 {
     READRES RES;
-    if (common::FOPEN(common::shared_channels(), UNIT, NAME.c_str(), (int)NAME.size(), false, UNF, false) != 0) {
+    common::Channels io;
+    if (common::FOPEN(io, UNIT, NAME.c_str(), (int)NAME.size(), false, UNF, false) != 0) {
         ADD_FAILURE() << "cannot open " << NAME;
         RES.LAST = -99;
         return RES;
     }
     for (int N = 0; N < MAXREC; ++N) {
         SPREC R;
-        RES.LAST = species::SPREAD(common::shared_channels(), UNIT, R, KEEPREF);
+        RES.LAST = species::SPREAD(io, UNIT, R, KEEPREF);
         if (RES.LAST != common::RDOK) break;
         RES.RECS.push_back(R);
     }
-    common::FCLOSE(common::shared_channels(), UNIT);
+    common::FCLOSE(io, UNIT);
     return RES;
 }
 

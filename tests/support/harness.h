@@ -198,9 +198,13 @@ struct CONRES {
 };
 
 // The channels of the routines a test runs in this process: the console, the file
-// channels and the dialogue's hint counters and file open.  The engine's monitor
-// lines go to the same object.
-inline common::Channels& IO() { return common::shared_channels(); }
+// channels and the dialogue's hint counters and file open.  A problem state whose
+// monitor or typed species a test exercises points at it (S.IO = &harness::IO()).
+inline common::Channels& IO()
+{
+    static common::Channels io;
+    return io;
+}
 
 // The hint counters of YESNO and GETFIL at 0, as at the start of a program.
 inline void RESETHINTS()

@@ -352,19 +352,20 @@ TEST(FormatInput, ListDirectedLeavesTheNextLine)
 // read does not return a code to retry on but ends the dialogue.
 TEST(FormatInput, ConsoleReadsAndTheEndOfInput)
 {
+    common::Channels io;
     std::istringstream IN("comb.dat\n1, 2\n\n3\n");
     std::ostringstream OUT;
-    common::CONSOLE(common::shared_channels(), &IN, &OUT);
+    common::CONSOLE(io, &IN, &OUT);
     common::FNAME32 F;
     double X[3];
-    EXPECT_EQ(common::READF(common::shared_channels(), common::IUCON, "(A)", RLIST().a(F)), RDOK);
+    EXPECT_EQ(common::READF(io, common::IUCON, "(A)", RLIST().a(F)), RDOK);
     EXPECT_EQ(F.trimmed(), "comb.dat");
-    EXPECT_EQ(common::READLD(common::shared_channels(), common::IUCON, RLIST().ds(X, 3)), RDOK);
+    EXPECT_EQ(common::READLD(io, common::IUCON, RLIST().ds(X, 3)), RDOK);
     EXPECT_EQ(X[0], 1);
     EXPECT_EQ(X[2], 3);
-    EXPECT_THROW(common::READLD(common::shared_channels(), common::IUCON, RLIST().ds(X, 1)), common::ENDINPUT);
-    EXPECT_THROW(common::READF(common::shared_channels(), common::IUCON, "(A)", RLIST().a(F)), common::ENDINPUT);
-    common::CONSOLE(common::shared_channels(), nullptr, nullptr);
+    EXPECT_THROW(common::READLD(io, common::IUCON, RLIST().ds(X, 1)), common::ENDINPUT);
+    EXPECT_THROW(common::READF(io, common::IUCON, "(A)", RLIST().a(F)), common::ENDINPUT);
+    common::CONSOLE(io, nullptr, nullptr);
     EXPECT_EQ(OUT.str(), "");
 }
 

@@ -319,13 +319,14 @@ TEST(FormatOutput, LongListsAndRecords)
 // next WRITE continues the line.
 TEST(FormatOutput, WriteOnTheConsole)
 {
+    common::Channels io;
     std::istringstream IN("");
     std::ostringstream O;
-    common::CONSOLE(common::shared_channels(), &IN, &O);
-    common::WRITE(common::shared_channels(), common::IUCON, "(' File name? '$)");
-    common::WRITE(common::shared_channels(), common::IUCON, "(A,I4)", FLIST().a("abc").i(12));
-    common::WRITE(common::shared_channels(), common::IUCON, "(/' Species data file: ',A/)", FLIST().a("comb.dat"));
-    common::CONSOLE(common::shared_channels(), nullptr, nullptr);
+    common::CONSOLE(io, &IN, &O);
+    common::WRITE(io, common::IUCON, "(' File name? '$)");
+    common::WRITE(io, common::IUCON, "(A,I4)", FLIST().a("abc").i(12));
+    common::WRITE(io, common::IUCON, "(/' Species data file: ',A/)", FLIST().a("comb.dat"));
+    common::CONSOLE(io, nullptr, nullptr);
     EXPECT_EQ(O.str(), " File name? abc  12\n\n Species data file: comb.dat\n\n");
 }
 

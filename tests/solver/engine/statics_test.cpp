@@ -308,10 +308,7 @@ TEST(Statics, TheScannerSeesWhatItLooksFor)
 
 // The folders that keep no values in static storage (with all their subfolders);
 // the scan of each must be empty.
-const char* const CLEAN[] = {"solver"};
-// Folders still to be cleaned: their findings are listed, and the test is skipped
-// while there are any; move a folder to CLEAN when it has none.
-const char* const PENDING[] = {"common"};
+const char* const CLEAN[] = {"common", "species", "solver", "manager", "thermin"};
 
 TEST(Statics, NoMutableStaticOrNamespaceVariable)
 {
@@ -320,13 +317,6 @@ TEST(Statics, NoMutableStaticOrNamespaceVariable)
         const std::vector<FINDING> found = scan_folder(f);
         EXPECT_TRUE(found.empty()) << listing(found);
     }
-}
-
-TEST(Statics, FoldersStillToBeCleaned)
-{
-    std::string all;
-    for (const char* f : PENDING) all += listing(scan_folder(f));
-    if (!all.empty()) GTEST_SKIP() << "values in static storage still:\n" << all;
 }
 
 }  // namespace

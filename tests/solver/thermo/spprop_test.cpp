@@ -46,6 +46,7 @@ struct SETUP {
         FILLTAB(F, 1, 0.0f);
         FILLTAB(F, 2, 0.25f);
         S.FT = &F;
+        S.IO = &harness::IO();
         S.NS = 2;
         S.SNAME(1).set("GAS");
         S.SNAME(2).set("SOLID");

@@ -151,12 +151,11 @@ TEST(Report, MethodText)
 
 TEST(Report, SoundSpeedLine)
 {
-    const auto PSOUND = [](common::Channels&, const STATE& S, int UNIT) { engine::PSOUND(S, UNIT); };
     STATE S{};
     S.CSOUND = 1234.56;
-    EXPECT_EQ(ON(S, PSOUND), "\n Sound speed (isentropic) =  1234.6 m/s\n");
+    EXPECT_EQ(ON(S, engine::PSOUND), "\n Sound speed (isentropic) =  1234.6 m/s\n");
     S.CSOUND = 0.0;  // unavailable: asterisks
-    EXPECT_EQ(ON(S, PSOUND), "\n Sound speed (isentropic) = ******* m/s\n");
+    EXPECT_EQ(ON(S, engine::PSOUND), "\n Sound speed (isentropic) = ******* m/s\n");
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(Selspc, SeparatorsAndContinuation)
     RUNFIX("sel_lines", [&] {
         dialogue::SELSPC(harness::IO(), S.L, S, F);
         dialogue::LSTPHS(harness::IO(), S, common::IUCON);
-        dialogue::LSTATM(S, common::IUCON);
+        dialogue::LSTATM(harness::IO(), S, common::IUCON);
     });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(NAMES(S), "H2O,OH,H2|H2O(L),C(gr)|H2O(L)");
@@ -191,7 +191,7 @@ TEST(Selspc, TypedSpecies)
     STATE S{};
     RUNFIX("sel_typed", [&] {
         dialogue::SELSPC(harness::IO(), S.L, S, F);
-        dialogue::LSTATM(S, common::IUCON);
+        dialogue::LSTATM(harness::IO(), S, common::IUCON);
     });
     EXPECT_EQ(S.IERR, 0);
     EXPECT_EQ(NAMES(S), "H2O,XNa+,XHe|XS");

@@ -51,6 +51,7 @@ TEST(Estep, NormalEquationDownToOneOverHuge)
     const double RH = 1.0 / HUGE;
     for (int IREST = 0; IREST < 2; ++IREST) {
         STATE S{};
+        S.IO = &harness::IO();
         TWINS(S, 50.0);
         S.X(1) = RH;
         int IFLAG = -1;
@@ -60,6 +61,7 @@ TEST(Estep, NormalEquationDownToOneOverHuge)
         EXPECT_EQ(IFLAG, 1);  // moved from 0 by far more than 0.1
 
         STATE T{};
+        T.IO = &harness::IO();
         TWINS(T, 50.0);
         T.X(1) = std::nextafter(RH, 0.0);
         T.LAMDA(1) = 3.0;
@@ -76,6 +78,7 @@ TEST(Estep, MoveOfExactlyOneTenthIsNotAMove)
     for (int FAR = 0; FAR < 2; ++FAR) {
         const double L = FAR ? std::nextafter(0.1, 1.0) : 0.1;
         STATE S{};
+        S.IO = &harness::IO();
         BUILD(S, {{"X", 2.0}}, {{"X2", 1, {{"X", 2}}, 2.0 * L}});
         BASIS(S, {1});
         S.MOLS(1) = 1.0;
@@ -102,6 +105,7 @@ TEST(Fjbz, SinglePrecisionMargin)
     };
     for (const CASE& C : CASES) {
         STATE S{};
+        S.IO = &harness::IO();
         TWINS(S, C.G2);
         int JBZ = -1, JBS = -1;
         double BZ = -1.0;
@@ -112,6 +116,7 @@ TEST(Fjbz, SinglePrecisionMargin)
         // ESTEP proposes the exchange only beyond NFIX.
         for (int NFIX = 0; NFIX < 2; ++NFIX) {
             STATE T{};
+            T.IO = &harness::IO();
             TWINS(T, C.G2);
             int IFLAG = -1;
             engine::ESTEP(T, 0, NFIX, IFLAG);
@@ -129,6 +134,7 @@ TEST(Estep, ZeroPopulationBaseWithPartnerInItsPhase)
     // Row 2 has PC = 0: the equation of Y3 becomes the ratio with its partner X,
     // ln X(Y3) - ln X(X) = ln(-BZ) with BZ = -1, and X is marked 5.
     STATE S{};
+    S.IO = &harness::IO();
     PARTNER(S, 1);
     S.MONLEV = 3;
     int IFLAG = -1;
@@ -149,6 +155,7 @@ TEST(Estep, ZeroPopulationBaseWithPartnerInItsPhase)
     // The same with the phase empty: a redistribution is needed (IFLAG 2 unless
     // the potentials moved).
     STATE E{};
+    E.IO = &harness::IO();
     PARTNER(E, 1);
     E.PMOLS(1) = 0.0;
     E.LAMDA(1) = -4.0;   // the solution: X, then Y
@@ -165,6 +172,7 @@ TEST(Estep, ReorderingOfAnEmptyPhasesBase)
     // first, XY has the lower g/RT and takes its position.  Each then stands for
     // the whole of its empty phase, its partner (Z, X) without mols is marked 5.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"X", 1.0}, {"Y", 1.0}, {"Z", 1.0}},
           {{"X", 1, {{"X", 1}}, -1.0}, {"Z", 1, {{"Z", 1}}, -1.0},
            {"XYZ", 1, {{"X", 1}, {"Y", 1}, {"Z", 1}}, -10.0},
@@ -203,6 +211,7 @@ TEST(Estep, ReplacingByAPartnerOfAnEmptyPhase)
     // Y3's partner X lies in the empty phase 2: X replaces Y3 as base species and
     // stands for its whole phase; Y3, without mols, becomes its partner (5).
     STATE S{};
+    S.IO = &harness::IO();
     PARTNER(S, 2);
     S.MONLEV = 3;
     int IFLAG = -1;
@@ -221,12 +230,14 @@ TEST(Estep, RestartFindsThePartnerOfItsOwnPosition)
     // first (once, not again after the replacement), instead of using the values
     // of an earlier call for another basis, which here had no partner at all.
     STATE O{};
+    O.IO = &harness::IO();
     TWINS(O, 50.0);
     int IFLAG = -1;
     engine::ESTEP(O, 0, O.NB, IFLAG);  // leaves JBZ = 0
     ASSERT_EQ(O.IERR, 0);
 
     STATE S{};
+    S.IO = &harness::IO();
     PARTNER(S, 2);
     S.MONLEV = 3;
     harness::CONRES R = harness::CONRUN("", [&] { engine::ESTEP(S, 1, S.NB, IFLAG); });
@@ -245,6 +256,7 @@ TEST(Estep, ExclusionWithoutPartner)
     // species, CO2's conditioned population is 0 and no species has a negative
     // conditioned atom number in its row: CO2 must be excluded.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"C", 1.0}, {"O", 1.0}},
           {{"CO", 1, {{"C", 1}, {"O", 1}}, -30.0}, {"CO2", 1, {{"C", 1}, {"O", 2}}, -40.0},
            {"O2", 1, {{"O", 2}}, -20.0}});
@@ -266,6 +278,7 @@ TEST(Freshb, FirstOfEqualRatiosLeaves)
     // or within 1e-12 of the ratio): the one at the lower position leaves.
     for (double AY : {1.0, 1.0 + 1e-13}) {
         STATE S{};
+        S.IO = &harness::IO();
         BUILD(S, {{"X", 1.0}, {"Y", AY}},
               {{"X2", 1, {{"X", 2}}, -10.0}, {"Y2", 1, {{"Y", 2}}, -10.0},
                {"XY", 1, {{"X", 1}, {"Y", 1}}, -12.0}});
@@ -291,6 +304,7 @@ TEST(Freshb, NothingCanLeave)
 {
     // An entering species with a negative atom count increases the base species.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"X", 1.0}}, {{"X2", 1, {{"X", 2}}, -10.0}, {"Xneg", 1, {{"X", -1}}, 0.0}});
     BASIS(S, {1});
     S.KB(2) = 7;

@@ -95,6 +95,7 @@ TEST(Initeq, RealSystems)
 {
     for (const SYSTEM* Y : {&H2O2, &CH4AIR, &RICH, &AIR6000}) {
         STATE S{};
+        S.IO = &harness::IO();
         MAKE(S, *Y);
         S.MONLEV = 4;  // every monitor line on the way
         harness::CONRES R = harness::CONRUN("", [&] { engine::INITEQ(S); });
@@ -122,6 +123,7 @@ TEST(Initeq, ExclusionOfSpeciesThePopulationsForceToZero)
     // CO2 is excluded.  The next takes O2 likewise: excluded too.  With CO alone
     // C's balance follows from O's, and CO is the whole estimate.
     STATE S{};
+    S.IO = &harness::IO();
     MAKE(S, {"CO", 2000.0, 1.0, {{"C", 1.0}, {"O", 1.0}}, {{"CO", 1}, {"CO2", 1}, {"O2", 1}}});
     S.MONLEV = 2;
     harness::CONRES R = harness::CONRUN("", [&] { engine::INITEQ(S); });
@@ -149,6 +151,7 @@ TEST(Initeq, CarbonOfMethaneIsNotLostWithHydrogenAsTheOnlyOtherSpecies)
     // nothing and report success.  The estimate keeps C independent, excludes H2,
     // and the iteration converges on CH4 alone.
     STATE S{};
+    S.IO = &harness::IO();
     MAKE(S, {"CH4 and H2", 1000.0, 1.0, {{"C", 1.0}, {"H", 4.0}}, {{"CH4", 1}, {"H2", 1}}});
     engine::INITEQ(S);
     ASSERT_EQ(S.IERR, 0);
@@ -165,6 +168,7 @@ TEST(Initeq, OneSpeciesAloneInItsPhase)
 {
     // LAMDA(1) = G/N, X = 1.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"O", 3.0}}, {{"O2", 1, {{"O", 2}}, -31.0}});
     engine::INITEQ(S);
     ASSERT_EQ(S.IERR, 0);
@@ -181,6 +185,7 @@ TEST(Initeq, DependentAtomListsOnlyTheIndependentOnes)
     // Nitrogen and oxygen only as NO and N2O2 (always 1:1, populations 1:1): one of
     // them is dependent and "Independent atom    population" lists NB = 1 lines.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"N", 1.0}, {"O", 1.0}},
           {{"NO", 1, {{"N", 1}, {"O", 1}}, -20.0}, {"N2O2", 1, {{"N", 2}, {"O", 2}}, -35.0}});
     S.MONLEV = 2;
@@ -198,6 +203,7 @@ TEST(Initeq, FailuresPassOn)
 {
     // An atom in no species: SIMP1's IERR = 3.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"H", 2.0}, {"C", 1.0}}, {{"H2", 1, {{"H", 2}}, -20.0}});
     engine::INITEQ(S);
     EXPECT_EQ(S.IERR, 3);
@@ -206,6 +212,7 @@ TEST(Initeq, FailuresPassOn)
 TEST(Estdis, EmptyPhaseHasZeroFractions)
 {
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"X", 2.0}},
           {{"X2", 1, {{"X", 2}}, 0.0}, {"X", 1, {{"X", 1}}, 0.0}, {"Xc", 2, {{"X", 1}}, 0.0}});
     S.MOLS(1) = 0.75;
@@ -232,6 +239,7 @@ TEST(Estdis, EmptyPhaseHasZeroFractions)
 TEST(Initeq, MonitorTranscriptHydrogenOxygen)
 {
     STATE S{};
+    S.IO = &harness::IO();
     MAKE(S, H2O2);
     S.MONLEV = 2;
     harness::CONRES R = harness::CONRUN("", [&] { engine::INITEQ(S); });

@@ -48,6 +48,7 @@ TEST(Simp1, HydrogenAndOxygenAllPositive)
     // One species per atom kind: stage 1 replaces both artificial species and
     // stage 2 has nothing to improve.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"H", 2.0}, {"O", 1.0}}, {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0}});
     RUN1(S);
     ASSERT_EQ(S.IERR, 0);
@@ -68,6 +69,7 @@ TEST(Simp1, HydrogenAndOxygenAllPositive)
     // With water, whose g/RT makes it cheaper than its elements: the optimum is
     // water alone, and the unused element is a base species at zero mols.
     STATE W{};
+    W.IO = &harness::IO();
     BUILD(W, {{"H", 2.0}, {"O", 1.0}},
           {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0},
            {"H2O", 1, {{"H", 2}, {"O", 1}}, -40.0}});
@@ -86,6 +88,7 @@ TEST(Simp1, EqualAdvantageLowerIndexEnters)
     // first one listed enters and stays.
     for (int FIRST = 0; FIRST < 2; ++FIRST) {
         STATE S{};
+        S.IO = &harness::IO();
         BUILD(S, {{"H", 2.0}},
               {{FIRST ? "H2b" : "H2a", 1, {{"H", 2}}, -5.0},
                {FIRST ? "H2a" : "H2b", 1, {{"H", 2}}, -5.0}});
@@ -106,6 +109,7 @@ TEST(Simp1, ArtificialLeavesOnATie)
     // The artificial leaves, so both atoms stay independent; had A2B left, the
     // artificial of B would remain basic at zero and B would be dependent.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"A", 1.0}, {"B", 1.0}},
           {{"A2B", 1, {{"A", 2}, {"B", 1}}, 0.0}, {"AB", 1, {{"A", 1}, {"B", 1}}, 0.0}});
     RUN1(S);
@@ -123,6 +127,7 @@ TEST(Simp1, NegativeElectronPopulation)
     // 0.001 mol more positive charge than electrons: the artificial species of e-
     // starts at -0.001 mol, costs -1, and leaves as its mols reach 0 from below.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"N", 1.0}, {"e-", -0.001}},
           {{"N", 1, {{"N", 1}}, -10.0}, {"N+", 1, {{"N", 1}, {"e-", -1}}, 5.0},
            {"e-", 1, {{"e-", 1}}, 2.0}});
@@ -139,6 +144,7 @@ TEST(Simp1, NegativeElectronPopulation)
 TEST(Simp1, AtomInNoSpeciesCannotBeMet)
 {
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"H", 2.0}, {"C", 1.0}, {"O", 1.0}},
           {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0},
            {"H2O", 1, {{"H", 2}, {"O", 1}}, -40.0}});
@@ -151,6 +157,7 @@ TEST(Simp1, DependentAtomMovesBehind)
     // B and C occur only as the pair BC: C's balance follows from B's.  The
     // artificial species of the dependent atom stays basic at exactly 0 mols.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"B", 1.0}, {"C", 1.0}, {"A", 1.0}},
           {{"A2", 1, {{"A", 2}}, -8.0}, {"BC", 1, {{"B", 1}, {"C", 1}}, -6.0},
            {"ABC", 1, {{"A", 1}, {"B", 1}, {"C", 1}}, -9.0}});
@@ -177,6 +184,7 @@ TEST(Simp1, ArtificialAtZeroAfterATieIsNotADependentAtom)
     // 2 exchange AC for the cheaper C and return 2 mol C, losing A's population.
     // A is exchanged out at zero mols instead: both atoms stay independent.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"A", 2.0}, {"C", 2.0}},
           {{"AC", 1, {{"A", 1}, {"C", 1}}, -27.6}, {"C", 1, {{"C", 1}}, -37.9}});
     RUN1(S);
@@ -195,6 +203,7 @@ TEST(Simp1, CostChoiceOneWithEveryPhaseEmpty)
 {
     // No phase holds mols: PMIN stays HUGE and every cost is G - ln(1e300).
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"H", 2.0}, {"O", 1.0}},
           {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0},
            {"H2O", 2, {{"H", 2}, {"O", 1}}, -40.0}});
@@ -205,6 +214,7 @@ TEST(Simp1, CostChoiceOneWithEveryPhaseEmpty)
 
     // A present phase counts its own mols, an absent one the least present.
     STATE P{};
+    P.IO = &harness::IO();
     BUILD(P, {{"H", 2.0}, {"O", 1.0}},
           {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0},
            {"H2O", 2, {{"H", 2}, {"O", 1}}, -40.0}});
@@ -220,6 +230,7 @@ TEST(Simp1, FillsTheArraysItIsGiven)
 {
     // A candidate basis: the problem state's own basis is left alone.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"H", 2.0}, {"O", 1.0}}, {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0}});
     S.NB = 7;
     S.IB(1) = 5;
@@ -241,6 +252,7 @@ TEST(Simp1, FillsTheArraysItIsGiven)
 TEST(Simp1, ExcludedSpeciesNeverEnter)
 {
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"H", 2.0}, {"O", 1.0}},
           {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0},
            {"H2O", 1, {{"H", 2}, {"O", 1}}, -40.0}});
@@ -255,6 +267,7 @@ TEST(Simp1, ExcludedSpeciesNeverEnter)
 TEST(Simp1, MonitorTranscript)
 {
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"H", 2.0}, {"O", 1.0}},
           {{"H2", 1, {{"H", 2}}, -20.0}, {"O2", 1, {{"O", 2}}, -25.0},
            {"H2O", 1, {{"H", 2}, {"O", 1}}, -40.0}});

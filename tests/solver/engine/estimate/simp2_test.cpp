@@ -32,6 +32,7 @@ TEST(Simp2, SingleTargetAloneInItsPhase)
     // phase below a fraction of 1, the target can have no mols: its phase is empty
     // and, nothing else being a target, no second run is made.
     STATE S{};
+    S.IO = &harness::IO();
     ALONE(S, 0.25);
     S.MONLEV = 4;
     harness::CONRES R = harness::CONRUN("", [&] { engine::SIMP2(S); });
@@ -54,6 +55,7 @@ TEST(Simp2, SingleTargetAloneInItsPhase)
 TEST(Simp2, TargetClampedToOneIsSingular)
 {
     STATE S{};
+    S.IO = &harness::IO();
     ALONE(S, 1.0);
     S.MOLS(1) = 5.0;
     engine::SIMP2(S);
@@ -74,6 +76,7 @@ TEST(Simp2, TargetSharingItsPhaseWithBaseSpecies)
     const CASE CASES[] = {{0.4, 0.3, 0.35, 0.1, 2, 1}, {0.9, 0.5, 0.25, 0.0, 1, 0}};
     for (const CASE& C : CASES) {
         STATE S{};
+        S.IO = &harness::IO();
         BUILD(S, {{"X", 1.0}, {"Y", 0.5}},
               {{"X2", 1, {{"X", 2}}, -10.0}, {"Y2", 1, {{"Y", 2}}, -10.0},
                {"XY", 1, {{"X", 1}, {"Y", 1}}, -9.0}});
@@ -111,6 +114,7 @@ TEST(Simp2, EmptyPhaseInRunOneLeadsToRunTwo)
     // dropped (code 3) and, since the target XY of phase 1 has mols, one second run
     // is made, in which Xc is an ordinary variable.  No third run.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"X", 1.0}, {"Y", 0.5}},
           {{"X2", 1, {{"X", 2}}, -10.0}, {"Y2", 1, {{"Y", 2}}, -10.0},
            {"XY", 1, {{"X", 1}, {"Y", 1}}, -9.0}, {"Xc", 2, {{"X", 1}}, -4.0}});
@@ -136,6 +140,7 @@ TEST(Simp2, EveryTargetPhaseEmptyMakesNoSecondRun)
     // Two targets, each alone in an empty phase: both dropped in run 1, nothing
     // keeps mols, so there is no second run (and the routine ends).
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"X", 2.0}},
           {{"X2", 1, {{"X", 2}}, -10.0}, {"Xc", 2, {{"X", 1}}, -4.0}, {"Xd", 3, {{"X", 1}}, -4.0}});
     BASIS(S, {1});
@@ -162,6 +167,7 @@ TEST(Simp2, ErrorCorrectionSkipsASingularRow)
     // 1: the correction drops row 1 first (the smallest residual), finds the
     // remaining rows singular, and then succeeds without row 3.
     STATE S{};
+    S.IO = &harness::IO();
     BUILD(S, {{"A", 2.25}, {"B", 0.5}, {"C", 4.5}},
           {{"S1", 1, {{"C", 2}}, -7.7}, {"S2", 1, {{"A", 1}, {"C", 2}}, 0.0},
            {"S3", 1, {{"B", 2}, {"C", 1}}, -10.7}, {"S4", 2, {{"B", 1}}, -12.9},

@@ -186,6 +186,7 @@ TEST(Lsolve, BackwardErrorOnBadlyScaledSystems)
 TEST(Condit, OneAtom)
 {
     STATE S{};
+    S.IO = &harness::IO();
     est::BUILD(S, {{"O", 3.0}}, {{"O2", 1, {{"O", 2}}, -10.0}, {"O3", 1, {{"O", 3}}, -5.0}});
     S.NB = 1; S.IB(1) = 1; S.JB(1) = 2;
     S.IERR = 9;
@@ -204,6 +205,7 @@ TEST(Condit, PopulationThatCancelsIsExactlyZero)
     // Bases XY3 and Y3 with the populations of 0.3 mol XY3 alone: PC(2) sums
     // -1*0.3 + (1/3)*0.8999999999999999 = -5.6e-17, rounding noise, made exactly 0.
     STATE S{};
+    S.IO = &harness::IO();
     est::BUILD(S, {{"X", 0.3}, {"Y", 0.3 * 3}},
                {{"XY3", 1, {{"X", 1}, {"Y", 3}}, 0.0}, {"Y3", 1, {{"Y", 3}}, 0.0}});
     S.NB = 2; S.IB(1) = 1; S.IB(2) = 2; S.JB(1) = 1; S.JB(2) = 2;
@@ -225,6 +227,7 @@ TEST(Condit, PopulationThatCancelsIsExactlyZero)
 TEST(Condit, ProportionalBaseColumnsAreSingular)
 {
     STATE S{};
+    S.IO = &harness::IO();
     est::BUILD(S, {{"C", 1.0}, {"O", 1.0}},
                {{"CO", 1, {{"C", 1}, {"O", 1}}, 0.0}, {"C2O2", 1, {{"C", 2}, {"O", 2}}, 0.0}});
     S.NB = 2; S.IB(1) = 1; S.IB(2) = 2; S.JB(1) = 1; S.JB(2) = 2;
@@ -238,6 +241,7 @@ TEST(Condit, ProportionalBaseColumnsAreSingular)
 TEST(Condit, MonitorLines)
 {
     STATE S{};
+    S.IO = &harness::IO();
     est::BUILD(S, {{"H", 2.0}, {"O", 1.0}},
                {{"H2O", 1, {{"H", 2}, {"O", 1}}, 0.0}, {"H2", 1, {{"H", 2}}, 0.0}});
     S.NB = 2; S.IB(1) = 1; S.IB(2) = 2; S.JB(1) = 1; S.JB(2) = 2;

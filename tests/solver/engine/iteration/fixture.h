@@ -15,6 +15,7 @@
 #include "solver/engine/engine.h"
 #include "solver/state/state.h"
 #include "solver/state/filetab.h"
+#include "tests/support/harness.h"
 
 namespace iterfix {
 
@@ -74,6 +75,7 @@ struct PROBLEM {
 inline void SETUP(engine::STATE& S, thermo::FILETAB& FT, const PROBLEM& PR)
 {
     S = engine::STATE{};
+    S.IO = &harness::IO();
     FT = thermo::FILETAB{};
     S.FT = &FT;
     S.NA = (int)PR.ATOMS.size();

@@ -59,6 +59,7 @@ inline void SETUP(engine::STATE& S, thermo::FILETAB& F, const std::vector<std::s
 {
     static const std::map<std::string, SPDATA> ALL = SPECIES();
     S = engine::STATE{};
+    S.IO = &harness::IO();
     F = thermo::FILETAB{};
     for (const std::string& N : NAMES) {
         const SPDATA& D = ALL.at(N);

@@ -44,6 +44,7 @@ TEST(Sprop, AdiabaticFlameAndSoundSpeedAgainstCea)
     ASSERT_EQ(CASES.size(), 2u);
     for (const auto& W : CASES) {
         STATE S;
+        S.IO = &harness::IO();
         thermo::FILETAB F;
         MIXTURE(S, F, W[1]);
         S.MODEI = 5;
@@ -83,6 +84,7 @@ TEST(Sprop, EveryPairRecoversCeaStates)
                      U0 = std::stod(W[7]);
         for (const PAIR& PR : PAIRS) {
             STATE S;
+            S.IO = &harness::IO();
             thermo::FILETAB F;
             MIXTURE(S, F, W[1]);
             S.MODEI = PR.MODEI;
@@ -107,6 +109,7 @@ TEST(Sprop, EveryPairRecoversCeaStates)
             EXPECT_NEAR(S.P / P0, 1.0, 2e-4) << WHAT;
             // The pair itself, recomputed at the state found.
             STATE R = S;
+            R.IO = &harness::IO();
             double V, U, H, SS, WM;
             engine::EPROP(R, 1, S.T, S.P, V, U, H, SS, WM);
             ASSERT_EQ(R.IERR, 0);
@@ -127,6 +130,7 @@ TEST(Sprop, FrozenIdealGasSoundSpeed)
     ASSERT_EQ(CASES.size(), 2u);
     for (const auto& W : CASES) {
         STATE S;
+        S.IO = &harness::IO();
         thermo::FILETAB F;
         peer::SETUP(S, F, {W[1]}, {{W[1], 1.0}});
         S.KFROZ = 1;
@@ -155,6 +159,7 @@ TEST(Sprop, GivenTandPMakesOneEvaluation)
     // MODEI = 1: one evaluation (one species property listing at level 2), no
     // iteration, no pass lines; the state is the one given.
     STATE S;
+    S.IO = &harness::IO();
     thermo::FILETAB F;
     MIXTURE(S, F, "H2AIR");
     S.MODEI = 1;
@@ -232,6 +237,7 @@ TEST(Sprop, DerivativesReusedAfterSmallStepsAndStepsLimited)
     for (const RCASE& C : RUNS) {
         SCOPED_TRACE(std::string(C.MIX) + " " + std::to_string(C.MODEI));
         STATE S;
+        S.IO = &harness::IO();
         thermo::FILETAB F;
         MIXTURE(S, F, C.MIX);
         S.MODEI = C.MODEI;
@@ -288,6 +294,7 @@ TEST(Sprop, ZeroDerivativeIsABreakdown)
     // IERR = 1 (the singularity message) and leaves the state as it was.
     for (int MODE : {2, 4, 7}) {
         STATE S;
+        S.IO = &harness::IO();
         thermo::FILETAB F;
         peer::SETUP(S, F, {"H2O(L)"}, {{"H2O(L)", 1.0}});
         S.KFROZ = 1;
@@ -308,6 +315,7 @@ TEST(Sprop, ZeroDerivativeIsABreakdown)
 TEST(Sprop, NonFiniteStateNeverEvaluated)
 {
     STATE S;
+    S.IO = &harness::IO();
     thermo::FILETAB F;
     peer::SETUP(S, F, {"N2"}, {{"N2", 1.0}});
     S.KFROZ = 1;
@@ -325,6 +333,7 @@ TEST(Sprop, NonFiniteStateNeverEvaluated)
 TEST(Sprop, UnknownPairIsAProgramError)
 {
     STATE S;
+    S.IO = &harness::IO();
     thermo::FILETAB F;
     peer::SETUP(S, F, {"N2"}, {{"N2", 1.0}});
     S.KFROZ = 1;
@@ -343,6 +352,7 @@ TEST(Sprop, UnknownPairIsAProgramError)
 TEST(Sprop, SoundSpeedNotWantedMakesNoEvaluation)
 {
     STATE S;
+    S.IO = &harness::IO();
     S.CSOUND = 99.0;
     S.KSOUND = 0;
     S.MONLEV = 2;
