@@ -18,6 +18,7 @@
 // Every failure is thrown as a THFAIL with its message; the command line prints it
 // and ends with a non-zero status, so no output is written from bad data.
 #pragma once
+#include "common/units.h"
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -30,9 +31,9 @@ namespace thermin {
 // R with which the polynomials are fitted (Cp/R, H/RT, S/R are dimensionless): the
 // NASA-Glenn database and the CHEMKIN codes both use 8.314510 J/(mol K).
 constexpr double RGAS = 8.314510;
-constexpr double JPCAL = 4.184;      // J per thermochemical calorie
+constexpr double JPCAL = common::JCAL;  // J per thermochemical calorie
 constexpr double TREF = 298.15;      // K, the reference temperature of formation
-constexpr double PATM = 101325.0;    // Pa: the tables hold entropies at 1 atm
+constexpr double PATM = common::ATM;    // Pa: the tables hold entropies at 1 atm
 constexpr double PBAR = 100000.0;    // Pa: the usual reference of the data
 constexpr int MAXTRM = 8;            // terms a T interval may carry
 

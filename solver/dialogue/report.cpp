@@ -5,6 +5,7 @@
 //   METHOD  the method of element potentials, told at the start when asked
 // All but METHOD write on the channel given (the console, or the saved output).
 #include "common/format.h"
+#include "common/units.h"
 #include "solver/dialogue/dialogue.h"
 
 namespace dialogue {
@@ -44,7 +45,7 @@ void REPORT(common::Channels& io, const STATE& S, int UNIT)
     WRITE(io, UNIT, "(/' Composition at T =',F10.2,' K', '    P =',1PE11.3,' atmospheres'/ "
                 "'  species        mol fraction    mol fraction    mass fraction', '      mols*'/ "
                 "'                 in the phase     in mixture      in mixture')",
-          FLIST().r(S.T).r(S.P / 101325.0));
+          FLIST().r(S.T).r(S.P / common::ATM));
     for (int M = 1; M <= S.NP; ++M) {
         WRITE(io, UNIT, "(' Phase ',I2,':  molal mass =',F9.3,' kg/kmol')", FLIST().i(M).r(S.PWM(M)));
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J)

@@ -9,6 +9,7 @@
 // options, for the pair of variables.
 #include "common/channel.h"
 #include "common/format.h"
+#include "common/units.h"
 #include "solver/dialogue/dialogue.h"
 
 namespace dialogue {
@@ -21,7 +22,9 @@ using engine::MAXT;
 
 namespace {
 
-constexpr double ATM = 101325.0;  // Pa per atm
+using common::ATM;  // Pa per atm
+namespace kfroz = engine::kfroz;
+namespace modei = engine::modei;
 
 // One value, free form, after PROMPT; asked again after a typing error.
 double ask_value(common::Channels& io, common::FMTSPEC PROMPT)
@@ -153,7 +156,7 @@ bool ask_table(common::Channels& io, RunLoop& D, STATE& S)
         if (OK) break;
         WRITE(io, IUCON, "(' Temperatures must be in the range 200-6000 K')");
     }
-    S.MODEI = 11;  // 5.
+    S.MODEI = modei::TABLE;  // 5.
     return true;
 }
 
@@ -199,49 +202,49 @@ enum OPTRES { SET, MENUAGAIN, RESTART };
 OPTRES short_options(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
 {
     if (IOPT == 2) {
-        S.KFROZ = 1;
+        S.KFROZ = kfroz::GIVEN;
         GETFRZ(io, D, S);
     } else if (IOPT == 3) {
-        S.KFROZ = 2;
+        S.KFROZ = kfroz::READY;
     }
     GETT(io, S.T);
     GETP(io, S.P);
-    S.MODEI = 1;
+    S.MODEI = modei::TP;
     return SET;
 }
 
 OPTRES full_options(common::Channels& io, RunLoop& D, STATE& S, int IOPT)
 {
     switch (IOPT) {
-    case 1: GETT(io, S.T); GETP(io, S.P); S.MODEI = 1; break;
-    case 2: GETT(io, S.T); GETV(io, S.V); ESTP(io, S.P); S.MODEI = 2; break;
-    case 3: GETT(io, S.T); GETS(io, S.S); ESTP(io, S.P); S.MODEI = 3; break;
-    case 4: GETP(io, S.P); GETV(io, S.V); ESTT(io, S.T); S.MODEI = 4; break;
-    case 5: GETP(io, S.P); GETH(io, S.H); ESTT(io, S.T); S.MODEI = 5; break;
-    case 6: GETP(io, S.P); GETS(io, S.S); ESTT(io, S.T); S.MODEI = 6; break;
-    case 7: GETV(io, S.V); GETU(io, S.U); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 7; break;
-    case 8: GETV(io, S.V); GETH(io, S.H); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 8; break;
-    case 9: GETV(io, S.V); GETS(io, S.S); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 9; break;
+    case 1: GETT(io, S.T); GETP(io, S.P); S.MODEI = modei::TP; break;
+    case 2: GETT(io, S.T); GETV(io, S.V); ESTP(io, S.P); S.MODEI = modei::TV; break;
+    case 3: GETT(io, S.T); GETS(io, S.S); ESTP(io, S.P); S.MODEI = modei::TS; break;
+    case 4: GETP(io, S.P); GETV(io, S.V); ESTT(io, S.T); S.MODEI = modei::PV; break;
+    case 5: GETP(io, S.P); GETH(io, S.H); ESTT(io, S.T); S.MODEI = modei::PH; break;
+    case 6: GETP(io, S.P); GETS(io, S.S); ESTT(io, S.T); S.MODEI = modei::PS; break;
+    case 7: GETV(io, S.V); GETU(io, S.U); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = modei::VU; break;
+    case 8: GETV(io, S.V); GETH(io, S.H); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = modei::VH; break;
+    case 9: GETV(io, S.V); GETS(io, S.S); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = modei::VS; break;
     case 10: return ask_table(io, D, S) ? SET : RESTART;
     case 11:
         if (D.KSAME != 2) {  // the frozen option of the menu without "same as last run"
             GETFRZ(io, D, S);
-            S.KFROZ = 1;
+            S.KFROZ = kfroz::GIVEN;
             return MENUAGAIN;
         }
         ESTT(io, S.T);  // P and H of the last run
-        S.MODEI = 5;
+        S.MODEI = modei::PH;
         break;
-    case 12: ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 7; break;  // V and U of the last run
-    case 13: GETT(io, S.T); ESTP(io, S.P); S.MODEI = 3; break;  // S of the last run
-    case 14: GETP(io, S.P); ESTT(io, S.T); S.MODEI = 6; break;
-    case 15: GETV(io, S.V); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = 9; break;
+    case 12: ESTT(io, S.T); ESTP(io, S.P); S.MODEI = modei::VU; break;  // V and U of the last run
+    case 13: GETT(io, S.T); ESTP(io, S.P); S.MODEI = modei::TS; break;  // S of the last run
+    case 14: GETP(io, S.P); ESTT(io, S.T); S.MODEI = modei::PS; break;
+    case 15: GETV(io, S.V); ESTT(io, S.T); ESTP(io, S.P); S.MODEI = modei::VS; break;
     case 16:
-        S.KFROZ = 1;
+        S.KFROZ = kfroz::GIVEN;
         GETFRZ(io, D, S);
         return MENUAGAIN;
     case 17:
-        S.KFROZ = 2;
+        S.KFROZ = kfroz::READY;
         WRITE(io, IUCON, "(/' The mol fractions will be frozen at their', ' values from the last run.')");
         return MENUAGAIN;
     }
@@ -254,7 +257,7 @@ void RUNMOD(common::Channels& io, RunLoop& D, STATE& S)
 {
     for (;;) {
         // 1. Equilibrium unless a frozen option says otherwise.
-        S.KFROZ = 0;
+        S.KFROZ = kfroz::EQUILIBRIUM;
         S.IERR = 0;
         OPTRES RES = MENUAGAIN;
         while (RES == MENUAGAIN) {

@@ -7,6 +7,7 @@
 //   LOTHLP  how to load the file in LOTUS 123
 #include "common/dialog.h"
 #include "common/format.h"
+#include "common/units.h"
 #include "solver/dialogue/dialogue.h"
 #include "solver/engine/engine.h"
 
@@ -73,7 +74,7 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
     // 7. The cases.
     for (int I = 1; I <= D.NPT; ++I) {
         const double PATM = (double)D.PTAB(I);
-        S.P = 101325.0 * PATM;
+        S.P = common::ATM * PATM;
         for (int J = 1; J <= D.NTT; ++J) {
             S.T = (double)D.TTAB(J);
             engine::SPROP(S, 1);
