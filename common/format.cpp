@@ -455,8 +455,10 @@ bool REALFIELD(const char* F, int W, int D, NUMTEXT& T)
 {
     char C[MAXW + 1];
     int N = 0;
-    for (int J = 0; J < W; ++J)
+    for (int J = 0; J < W; ++J) {
+        if (F[J] == '\0') return false;  // no part of a number (it would end the text early)
         if (F[J] != ' ') C[N++] = F[J];
+    }
     C[N] = 0;
     int I = 0;
     bool NEG = false;

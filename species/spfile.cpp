@@ -209,23 +209,9 @@ struct LINES {
     int UNIT;
     int NL = 0;           // lines delivered
     bool BAD = false;     // the channel could not be read at all
-    bool NUL = false;     // a NUL byte stood in a number field
     bool BLANKS = true;   // every line delivered so far is blank
     bool END = false;     // the end of the file was met
 };
-
-// Does LINE, line NL of a record, hold a NUL byte in one of its number fields?  The
-// field reader takes a field as a C string, where a NUL would end the number (so
-// "  28.\0" "13" would read as 28.000); a NUL belongs to no number and makes its
-// field unreadable, as any other such character does.  The number fields are columns
-// 19-80 of the first line (after the name, two blanks and the reference) and
-// columns 1-80 of the others; what lies beyond column 80 is not read.
-bool NULNUM(const std::string& LINE, int NL)
-{
-    const size_t FROM = NL == 1 ? 18 : 0;
-    const size_t K = LINE.find('\0', FROM);
-    return K != std::string::npos && K < 80;
-}
 
 int read_text(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 {
@@ -244,10 +230,6 @@ int read_text(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
         const int RC = common::GETLINE(io, P->UNIT, LINE);
         if (RC == common::RDOK) {
             ++P->NL;
-            if (NULNUM(LINE, P->NL)) {
-                P->NUL = true;  // the record cannot be read: stop it here
-                return common::RDEOF;
-            }
             if (LINE.find_first_not_of(' ') != std::string::npos) P->BLANKS = false;
             return common::RDOK;
         }
@@ -256,7 +238,7 @@ int read_text(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
         return common::RDEOF;
     };
     const int RC = KEEPREF ? common::READF(SRC, FMTREC, L) : common::READF(SRC, FMTEQU, L);
-    if (S.BAD || S.NUL) return common::RDERR;
+    if (S.BAD) return common::RDERR;
     if (RC == common::RDOK) return common::RDOK;
     // The end met where a record would start, or after nothing but blank lines (an
     // editor's empty line at the end of a file is no damaged species), is the normal
