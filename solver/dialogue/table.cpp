@@ -78,6 +78,7 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
         for (int J = 1; J <= D.NTT; ++J) {
             S.T = (double)D.TTAB(J);
             engine::SPROP(S, 1);
+            if (S.IERR != 0) session_failed(io, EXIT_RUNFAILED);
             if (S.IERR == 3) {
                 WRITE(io, CON, "(/'  IMPOSSIBLE populations; try again.'/)");
                 return;

@@ -22,39 +22,41 @@ struct TCASE {
     const char* NAME;
     std::vector<const char*> FILES;  // species files: data/NAME, or a fixture
     std::vector<OUTFILE> OUT;
-    int STATUS = 0;
+    int STATUS = 0;  // 0 all well; 1 end of input; 3 a run or a table case failed
 };
 
 const std::vector<TCASE> CASES = {
     // The failure messages of the four engine codes; code 2 adds the version line and
-    // the request for the monitor output.  1: a frozen liquid at (T,V), whose volume
+    // the request for the monitor output; a session with a failed run ends with
+    // status 3, so that a script can tell.  1: a frozen liquid at (T,V), whose volume
     // does not change with pressure; 2: a frozen gas driven towards 0 K by an
     // enthalpy it cannot reach; 3: hydrogen that no oxygen compound can hold; 4: an
     // argon population of 1e-305.
-    {"fail1_singular", {"data/WATER.DAT"}, {}},
-    {"fail2_converge", {"data/HYDOX.DAT"}, {}},
-    {"fail3_impossible", {"data/HYDOX.DAT"}, {}},
-    {"fail4_rare", {"data/IONAIR.DAT"}, {}},
+    {"fail1_singular", {"data/WATER.DAT"}, {}, 3},
+    {"fail2_converge", {"data/HYDOX.DAT"}, {}, 3},
+    {"fail3_impossible", {"data/HYDOX.DAT"}, {}, 3},
+    {"fail4_rare", {"data/IONAIR.DAT"}, {}, 3},
     // A typed condensed species without atoms and with a large entropy: nothing
     // bounds its mols, its phase's mol fraction sum grows to HUGE and the slope of
     // the phase-mol step overflows; that is a breakdown (code 1), not a converged
     // state of NaN.
-    {"fail1_no_atoms", {"data/HYDOX.DAT"}, {}},
+    {"fail1_no_atoms", {"data/HYDOX.DAT"}, {}, 3},
     // A pressure of 4.9e-324 atm: the gas volume RT/P overflows and meets the 0 mols
     // of the absent species as NaN; a breakdown (code 1), not a state of NaN.
-    {"fail1_tiny_p", {"data/HYDOX.DAT"}, {}},
+    {"fail1_tiny_p", {"data/HYDOX.DAT"}, {}, 3},
     // A failed run (here no convergence at an enthalpy no state has) leaves the last
     // run as it was: the "same as last run" and "frozen composition of the last run"
     // options are still offered.  An empty answer to the a/r question gives the atom
     // populations dialogue.
-    {"failed_keeps_last", {"data/HYDOX.DAT"}, {}},
+    {"failed_keeps_last", {"data/HYDOX.DAT"}, {}, 3},
     // A run that fails after a completed one leaves the completed run's composition
     // for "frozen composition of the last run", not its own failed iterate.
-    {"failed_then_frozen", {"data/HYDOX.DAT"}, {}},
+    {"failed_then_frozen", {"data/HYDOX.DAT"}, {}, 3},
     // The sound speed fails at its first evaluation (a typed enthalpy of -1e300 at
     // 1.005 T): the composition of the run itself stays for "frozen composition of
     // the last run", whose report then gives the run's mol fractions and entropy,
-    // not the failed iterate's mol fraction of 1E+301.
+    // not the failed iterate's mol fraction of 1E+301.  The runs succeeded (the
+    // speed shows as unavailable): status 0.
     {"sound_failed_then_frozen", {"data/HYDOX.DAT"}, {}},
     // Change options 5, -1 and a typing error show the setup again; 0 goes on to the
     // run mode (whose 0 comes back); 4 stops without the good-bye.
@@ -83,7 +85,7 @@ const std::vector<TCASE> CASES = {
     // The third case fails (its molal masses make the mass negative once the gas has
     // dissociated): two rows stay, the failure line names T and P in atm.  The
     // monitor dialogue and the table each pause for the printer.
-    {"table_fail3", {"tests/solver/dialogue/run/fixtures/HNEG.DAT"}, {{"TAB.PRN", "table_fail3.prn"}}},
+    {"table_fail3", {"tests/solver/dialogue/run/fixtures/HNEG.DAT"}, {{"TAB.PRN", "table_fail3.prn"}}, 3},
     // An aborted table leaves its file empty and still names it.
     {"table_abort", {"data/HYDOX.DAT"}, {{"TAB.PRN", "table_abort.prn"}}},
     // The answers end in the middle of a run: status 1, the files kept.
@@ -108,7 +110,7 @@ TEST(Transcript, Runs)
             ASSERT_TRUE(D.exists(O.NAME)) << O.NAME;
             EXPECT_TRUE(harness::MATCHES(D.get(O.NAME), std::string("tests/solver/dialogue/run/fixtures/") + O.WANT));
         }
-        if (C.STATUS == 0) {
+        if (C.STATUS != 1) {
             EXPECT_EQ(R.ERR, "");
             // Every run ends with the stop line.
             EXPECT_GE(R.OUT.size(), 27u);
@@ -128,7 +130,7 @@ TEST(Transcript, FrozenRunAfterAFailureUsesTheCompletedRun)
     harness::SCRATCH D({{"data/HYDOX.DAT"}});
     const harness::RUNRES R =
         harness::RUNFILE(harness::PROGPATH("equimix"), D.DIR, "tests/solver/dialogue/run/fixtures/failed_then_frozen.in");
-    ASSERT_EQ(R.STATUS, 0);
+    ASSERT_EQ(R.STATUS, 3);
     auto BLOCK = [&](size_t FROM) {  // composition through the mixture properties
         const size_t A = R.OUT.find(" Composition at T =", FROM);
         const size_t B = R.OUT.find(" Made ", A);
