@@ -4,6 +4,8 @@
 // every file the run writes its expected copy.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,3 +164,42 @@ TEST(Transcript, QuitOptionHasNoGoodBye)
 }
 
 }  // namespace
+
+namespace {
+
+// TEXT with the sound-speed column (columns 71-80) of every table row cut out: a
+// row is a line of at least 80 characters whose first field is a temperature.
+std::string WITHOUT_SOUND(const std::string& TEXT)
+{
+    std::istringstream IN(TEXT);
+    std::string L, OUT;
+    while (std::getline(IN, L)) {
+        if (L.size() >= 80 && L.find_first_not_of(' ') < 10 && std::isdigit((unsigned char)L[L.find_first_not_of(' ')]))
+            L.erase(70, 10);
+        OUT += L + "\n";
+    }
+    return OUT;
+}
+
+}  // namespace
+
+TEST(Transcript, TableRowsShowTheCaseComposition)
+{
+    // Methane-air at 2000 and 2500 K, 1 and 50 atm.  With the sound speed, each row
+    // (console and file) shows the mol fractions of its own case, not those the
+    // sound speed's last evaluation left at 0.995 P (at 2500 K and 50 atm, O2 read
+    // 3.227E-03 there instead of 3.221E-03): the transcript and the table equal
+    // those of the same table without the sound speed but for the c column.
+    harness::SCRATCH A({{"data/COMB.FRD"}}), B({{"data/COMB.FRD"}});
+    const std::string FIX = "tests/solver/dialogue/run/fixtures/";
+    const harness::RUNRES RS = harness::RUNFILE(harness::PROGPATH("equimix"), A.DIR, FIX + "table_sound.in");
+    const harness::RUNRES RN = harness::RUNFILE(harness::PROGPATH("equimix"), B.DIR, FIX + "table_nosound.in");
+    ASSERT_EQ(RS.STATUS, 0);
+    ASSERT_EQ(RN.STATUS, 0);
+    EXPECT_TRUE(harness::MATCHES(RS.OUT, FIX + "table_sound.out"));
+    EXPECT_TRUE(harness::MATCHES(A.get("TAB.PRN"), FIX + "table_sound.prn"));
+    EXPECT_NE(RS.OUT, RN.OUT);  // the sound speeds
+    EXPECT_EQ(WITHOUT_SOUND(RS.OUT), WITHOUT_SOUND(RN.OUT));
+    EXPECT_EQ(WITHOUT_SOUND(A.get("TAB.PRN")), WITHOUT_SOUND(B.get("TAB.PRN")));
+    EXPECT_NE(A.get("TAB.PRN").find(" 8.86E+03     952.9 8.288E-15 3.221E-03 "), std::string::npos);
+}
