@@ -90,6 +90,14 @@ const std::vector<TCASE> CASES = {
     {"table_fail3", {"tests/solver/dialogue/run/fixtures/HNEG.DAT"}, {{"TAB.PRN", "table_fail3.prn"}}, 3},
     // An aborted table leaves its file empty and still names it.
     {"table_abort", {"data/HYDOX.DAT"}, {{"TAB.PRN", "table_abort.prn"}}},
+    // (T,V), (V,U) and (T,S) runs of hydrogen-oxygen from estimates near their
+    // answers: the state iteration's counts are those it always made.
+    {"sprop_near", {"data/HYDOX.DAT"}, {}},
+    // A (T,V) run from a pressure estimate of 1000 atm whose answer is near 0.3 atm:
+    // the steps, each cut to 20 % of the current pressure, fall below 1E-4 of the
+    // estimate long before the pressure is found; that is no convergence, and the
+    // run fails to converge instead of reporting V at a pressure where it is not.
+    {"sprop_far", {"data/HYDOX.DAT"}, {}, 3},
     // The answers end in the middle of a run: status 1, the files kept.
     {"end_of_input", {"data/HYDOX.DAT"}, {}, 1},
 };
