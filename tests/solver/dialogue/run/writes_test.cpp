@@ -15,7 +15,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +33,8 @@ struct LIMITS {
 };
 
 // Run PROG in DIR with INPUT on standard input, under the limits L.  STATUS 125: the
-// child could not give up root.
+// child could not give up root, or the unprivileged user may not run PROG in DIR (a
+// build in a private folder).
 harness::RUNRES RUNLIMITED(const std::string& PROG, const fs::path& DIR, const std::string& INPUT,
                            const LIMITS& L, int TIMEOUT = 60)
 {
@@ -59,6 +59,7 @@ harness::RUNRES RUNLIMITED(const std::string& PROG, const fs::path& DIR, const s
         ::close(PIPE[0]);
         if (L.UNPRIVILEGED && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+            if (::access(PROG.c_str(), X_OK) != 0 || ::access(DIR.c_str(), X_OK) != 0) ::_exit(125);
         }
         if (L.FSIZE >= 0) {
             struct rlimit LIM;
@@ -215,19 +216,19 @@ TEST(Writes, FileThatCannotBeOpenedSaysWhy)
     harness::SCRATCH D({{"data/HYDOX.DAT"}});
     D.put("UNREAD.DAT", "");
     D.put("W/RO.TXT", "read only\n");
+    fs::permissions(D.path("HYDOX.DAT"), fs::perms::owner_read | fs::perms::owner_write |
+                                             fs::perms::group_read | fs::perms::others_read);
     fs::permissions(D.path("UNREAD.DAT"), fs::perms::none);
     fs::permissions(D.path("W/RO.TXT"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(D.path("W"), fs::perms::all);
     fs::permissions(D.DIR, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    struct stat ST;
-    ASSERT_EQ(::stat(D.path("W/RO.TXT").c_str(), &ST), 0);
     LIMITS L;
     L.UNPRIVILEGED = true;
     const harness::RUNRES R = RUNLIMITED(harness::PROGPATH("equimix"), D.DIR,
                                          harness::READFILE(harness::SRCPATH(FIX + "unwritable.in")), L);
     fs::permissions(D.DIR, fs::perms::owner_all);
-    if (R.STATUS == 125) GTEST_SKIP() << "cannot run as an unprivileged user";
+    if (R.STATUS == 125) GTEST_SKIP() << "the program cannot be run as an unprivileged user here";
     EXPECT_FALSE(R.TIMEDOUT);
     EXPECT_EQ(R.STATUS, 0);
     EXPECT_EQ(R.ERR, "");
