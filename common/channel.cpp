@@ -14,7 +14,10 @@
 #include "common/channel.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -36,6 +39,17 @@ constexpr int ENDBYTE = 0x82;
 constexpr int CTRLZ = 26;  // ends a text file written on MS-DOS
 
 using CHAN = Channels::file;
+
+// A write on C failed: the first failure's error number is the one reported.
+void failed(CHAN& C)
+{
+    if (C.werr) return;
+    C.werr = true;
+    C.werrno = errno != 0 ? errno : EIO;
+}
+
+// The console refused output: nothing the dialogue says reaches the user any more.
+[[noreturn]] void console_failed() { throw ENDOUTPUT{errno != 0 ? errno : EIO}; }
 
 CHAN* chan(Channels& io, int UNIT)
 {
@@ -167,6 +181,7 @@ int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool 
     if (!resolve(NAME, LEN, P, EXISTS)) return 1;
     std::FILE* F = nullptr;
     std::error_code EC;
+    errno = 0;
     if (NEWFILE) {
         if (EXISTS) return 1;  // never overwrite, whatever the case of its name
         F = std::fopen(P.c_str(), "wbx");
@@ -175,15 +190,19 @@ int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool 
         if (!EXISTS || !fs::is_regular_file(P, EC)) return 1;
         F = std::fopen(P.c_str(), FORWRITE ? "wb" : "rb");  // writing replaces the contents
     }
-    if (!F) return 1;
+    if (!F) {  // the file is there to be made or opened, but the host refuses
+        io.operr = errno != 0 ? errno : EIO;
+        return 2;
+    }
     CHAN& C = io.unit[UNIT];
     C = CHAN{};
     C.f = F;
     C.unf = UNFORMATTED;
     C.wr = FORWRITE;
+    C.host = P.string();
     if (UNFORMATTED) {
         if (FORWRITE) {
-            if (std::fputc(SIGBYTE, F) == EOF) C.werr = true;
+            if (std::fputc(SIGBYTE, F) == EOF) failed(C);
         } else {
             C.badsig = std::fgetc(F) != SIGBYTE;
         }
@@ -191,15 +210,35 @@ int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool 
     return 0;
 }
 
-void FCLOSE(Channels& io, int UNIT)
+int FCLOSE(Channels& io, int UNIT)
 {
     CHAN* C = chan(io, UNIT);
-    if (!C) return;
+    if (!C) return 0;
     // The end byte marks a file written to its end; one whose writing failed is
     // left without it, so that no reader takes it for a whole file.
-    if (C->unf && C->wr && !C->werr) std::fputc(ENDBYTE, C->f);
-    std::fclose(C->f);
+    errno = 0;
+    if (C->unf && C->wr && !C->werr && std::fputc(ENDBYTE, C->f) == EOF) failed(*C);
+    // Most of what was written is still in the buffer: closing writes it, and only
+    // then does a full device or a size limit show.
+    errno = 0;
+    if (std::fclose(C->f) != 0 && C->wr) failed(*C);
+    const int E = C->werr ? C->werrno : 0;
     *C = CHAN{};
+    return E;
+}
+
+int FOPENED(Channels& io, const char* NAME, int LEN, int EXCEPT)
+{
+    namespace fs = std::filesystem;
+    fs::path P;
+    bool EXISTS;
+    if (!resolve(NAME, LEN, P, EXISTS) || !EXISTS) return 0;
+    for (int U = 1; U <= MAXUNIT; ++U) {
+        if (U == EXCEPT || io.unit[U].f == nullptr) continue;
+        std::error_code EC;
+        if (fs::equivalent(P, io.unit[U].host, EC)) return U;
+    }
+    return 0;
 }
 
 void FCLOSEALL(Channels& io)
@@ -233,32 +272,33 @@ void PUTTEXT(Channels& io, int UNIT, const char* S, int N)
 {
     if (N <= 0) return;
     if (UNIT == IUCON) {
-        cout_(io).write(S, N);
+        if (!cout_(io).write(S, N)) console_failed();
         return;
     }
     CHAN* C = chan(io, UNIT);
     if (!C || !C->wr || C->unf) return;  // text only on a formatted channel open for writing
-    if (std::fwrite(S, 1, (size_t)N, C->f) != (size_t)N) C->werr = true;
+    if (std::fwrite(S, 1, (size_t)N, C->f) != (size_t)N) failed(*C);
 }
 
 void ENDREC(Channels& io, int UNIT)
 {
     if (UNIT == IUCON) {
-        cout_(io).put('\n');
+        if (!cout_(io).put('\n')) console_failed();
         return;
     }
     CHAN* C = chan(io, UNIT);
     if (!C || !C->wr || C->unf) return;
-    if (C->crlf && std::fputc('\r', C->f) == EOF) C->werr = true;
-    if (std::fputc('\n', C->f) == EOF) C->werr = true;
+    if (C->crlf && std::fputc('\r', C->f) == EOF) failed(*C);
+    if (std::fputc('\n', C->f) == EOF) failed(*C);
 }
 
 int GETLINE(Channels& io, int UNIT, std::string& LINE)
 {
     LINE.clear();
     if (UNIT == IUCON) {
-        std::ostream& O = cout_(io);
-        O.flush();
+        // The question must be on the screen before its answer is awaited; a console
+        // that cannot show it ends the dialogue.
+        if (!cout_(io).flush()) console_failed();
         std::istream& I = cin_(io);
         // A last line without its line end still counts; only a read that finds
         // nothing at all is the end of input.
@@ -303,7 +343,7 @@ int PUTBYTES(Channels& io, int UNIT, const unsigned char* B, int N)
     CHAN* C = chan(io, UNIT);
     if (!C || !C->unf || !C->wr) return 1;
     if (N <= 0) return C->werr ? 1 : 0;
-    if (std::fwrite(B, 1, (size_t)N, C->f) != (size_t)N) C->werr = true;
+    if (std::fwrite(B, 1, (size_t)N, C->f) != (size_t)N) failed(*C);
     return C->werr ? 1 : 0;
 }
 
@@ -315,7 +355,7 @@ int FFLUSH(Channels& io, int UNIT)
     }
     CHAN* C = chan(io, UNIT);
     if (!C) return 1;
-    if (C->wr && std::fflush(C->f) != 0) C->werr = true;
+    if (C->wr && std::fflush(C->f) != 0) failed(*C);
     return C->werr ? 1 : 0;
 }
 
@@ -333,16 +373,43 @@ void PAUSE(Channels& io, const char* TEXT)
 
 int RUNPROGRAM(Channels& io, const char* PROG, const std::function<void(Channels& io)>& BODY)
 {
+#ifdef SIGXFSZ
+    // A file that reaches the host's size limit then fails to be written, as on a
+    // full disk, and is reported; the signal would end the program and lose the rest.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    bool ENDED = false;  // the console input ended
+    int OUTERR = 0;      // the console output failed, with this error number
     try {
         BODY(io);
     } catch (const ENDINPUT&) {
         // The dialogue cannot go on without answers: end now, keeping what was written.
-        FCLOSEALL(io);
-        std::cerr << PROG << ": end of input; program ended" << std::endl;
-        return 1;
+        ENDED = true;
+    } catch (const ENDOUTPUT& E) {
+        OUTERR = E.ERRNO;
     }
-    FCLOSEALL(io);
-    return 0;
+    // What is still buffered for the console must reach it too.
+    errno = 0;
+    if (OUTERR == 0 && !cout_(io).flush()) OUTERR = errno != 0 ? errno : EIO;
+    // Every file is closed and kept as written; one whose writing failed is named.
+    bool LOST = false;
+    for (int U = 1; U <= MAXUNIT; ++U) {
+        if (io.unit[U].f == nullptr) continue;
+        const std::string NAME = io.unit[U].host;
+        if (const int E = FCLOSE(io, U); E != 0) {
+            std::cerr << PROG << ": " << NAME << " was not saved: " << std::strerror(E) << std::endl;
+            LOST = true;
+        }
+    }
+    if (OUTERR != 0) {
+        std::cerr << PROG << ": standard output could not be written (" << std::strerror(OUTERR)
+                  << "); program ended" << std::endl;
+        return 4;
+    }
+    if (ENDED) std::cerr << PROG << ": end of input; program ended" << std::endl;
+    // A write that failed outranks everything else a session can end with.
+    if (LOST || io.status >= 4) return 4;
+    return ENDED ? 1 : io.status;
 }
 
 }  // namespace common

@@ -38,7 +38,9 @@ struct Channels {
         bool badsig = false;  // unformatted, read, and its first byte was not the signature
         bool crlf = false;    // text records end with CR LF
         bool atend = false;   // a Ctrl-Z or the end has been met
-        bool werr = false;    // a write has failed
+        bool werr = false;    // a write has failed ...
+        int werrno = 0;       // ... with this system error number (the first failure)
+        std::string host;     // the host file opened, for the identity test and messages
     };
     std::istream* in = nullptr;   // the console: null is standard input ...
     std::ostream* out = nullptr;  // ... and standard output
@@ -46,6 +48,10 @@ struct Channels {
     std::int16_t nhint = 0;       // YESNO: explicit "n" answers since the last <return>
     std::int16_t npath = 0;       // GETFIL: calls so far
     OPNFILFN opnfil = nullptr;    // the program's file open; null: the plain one
+    int operr = 0;                // system error number of the last open the host refused
+    int status = 0;               // exit status of a normal end; the program raises it as
+                                  // its session goes (EQUIMIX: 3 a run failed, 4 a file
+                                  // could not be written)
 
     Channels() = default;
     Channels(const Channels&) = delete;
@@ -56,6 +62,13 @@ struct Channels {
 // Thrown by a console read when standard input has ended.  The program's entry
 // catches it, closes every open file and exits with a non-zero status.
 struct ENDINPUT {};
+
+// Thrown by a console write that the host refused (standard output closed, a full
+// device): nothing the dialogue says reaches the user any more.  The program's entry
+// catches it, says so on standard error and exits with status 4.
+struct ENDOUTPUT {
+    int ERRNO = 0;  // the system's error number
+};
 
 // Console streams (tests install their own; null restores standard input/output).
 void CONSOLE(Channels& io, std::istream* IN, std::ostream* OUT);
@@ -71,13 +84,22 @@ bool FEXIST(const char* NAME, int LEN);
 // otherwise it must exist.  FORWRITE: an existing file is emptied, as writing
 // replaces its contents.  UNFORMATTED: a byte stream; a new or rewritten file gets
 // the signature byte 0x4B, one opened for reading must start with it (else every
-// read of it fails).  Returns 0 when open, 1 when it cannot be opened.
+// read of it fails).  Returns 0 when open; 1 when the name names no file that can be
+// opened so (it names nothing, a directory is missing, a new one exists, an old one
+// does not, or is not a file); 2 when the host refused to open it (no permission, a
+// read-only or full device), with its error number in io.operr.
 int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, bool FORWRITE);
 
-// Close UNIT (an unformatted file written gets its end byte 0x82).  CLOSEALL at
-// program end or at end of input keeps every file as written so far.
-void FCLOSE(Channels& io, int UNIT);
+// Close UNIT (an unformatted file written gets its end byte 0x82).  Returns 0 when
+// everything written on it reached the host file (or nothing was written), else the
+// system's error number of the first write, flush or close that failed: such a file
+// was not saved whole.  CLOSEALL at program end or at end of input keeps every file
+// as written so far.
+int FCLOSE(Channels& io, int UNIT);
 void FCLOSEALL(Channels& io);
+// The channel other than EXCEPT on which the host file of NAME is open (the same
+// file, by identity on the host, whatever name or letter case opened it), or 0.
+int FOPENED(Channels& io, const char* NAME, int LEN, int EXCEPT);
 bool FISOPEN(Channels& io, int UNIT);
 bool FUNFORM(Channels& io, int UNIT);    // opened unformatted
 bool FBADSIG(Channels& io, int UNIT);    // unformatted, read, and its first byte was not 0x4B
@@ -99,9 +121,15 @@ int GETBYTE(Channels& io, int UNIT);                                  // 0..255,
 int PUTBYTES(Channels& io, int UNIT, const unsigned char* B, int N);  // 0 written, 1 failed
 
 // The program entry: run BODY on the program's channels; a normal return closes every
-// file and gives exit status 0.  At the end of console input (ENDINPUT) every open
-// file is closed and kept as written so far, one line "PROG: end of input; program
-// ended" goes to standard error, and the status is 1.
+// file and gives the exit status io.status (0 unless the program raised it).  At the
+// end of console input (ENDINPUT) every open file is closed and kept as written so
+// far, one line "PROG: end of input; program ended" goes to standard error, and the
+// status is 1.  A console write that fails (ENDOUTPUT) ends the program the same way
+// with "PROG: standard output could not be written (REASON); program ended" and
+// status 4.  A file still open at the end whose writing failed is named on standard
+// error ("PROG: FILE was not saved: REASON") and the status is 4, as it is whenever
+// io.status is 4.  A file-size limit of the host is taken as a full device (its
+// signal is ignored), so that the write fails and is reported like any other.
 //   main() { common::Channels io; return common::RUNPROGRAM(io, "EQUIMIX", BODY); }
 int RUNPROGRAM(Channels& io, const char* PROG, const std::function<void(Channels& io)>& BODY);
 

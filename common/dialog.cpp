@@ -6,6 +6,7 @@
 #include "common/dialog.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/channel.h"
 #include "common/format.h"
@@ -18,6 +19,15 @@ namespace {
 // the ten characters that may not appear in a name.
 const char NAMTAB[] = "FRDfrd*+=[]`\"?/|";
 constexpr int NEXTL = 3;  // letters of the extension
+
+// A file the host refused to make or open (no permission, a read-only device): the
+// name is fine and the file is there to be had, so "Unable to find" would mislead.
+void refused(Channels& io, const FNAME32& FNAME, bool FORWRITE)
+{
+    if (FORWRITE) WRITE(io, IUCON, "(/' Unable to open for writing a file named ',A)", FLIST().a(FNAME));
+    else WRITE(io, IUCON, "(/' Unable to open for reading a file named ',A)", FLIST().a(FNAME));
+    WRITE(io, IUCON, "(' The system says: ',A)", FLIST().a(std::strerror(io.operr)));
+}
 
 }  // namespace
 
@@ -154,19 +164,29 @@ void opnfil_core(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF,
         if (ISTAT == 1) {  // 2. new: never over an existing file, whatever its case
             if (FEXIST(FNAME.C, FNAME32::size())) {
                 WRITE(io, IUCON, "(/' A file already exists with the name ',A)", FLIST().a(FNAME));
-            } else if (FOPEN(io, IUNIT, FNAME.C, FNAME32::size(), true, UNF, true) == 0) {
+            } else if (const int RC = FOPEN(io, IUNIT, FNAME.C, FNAME32::size(), true, UNF, true); RC == 0) {
                 if (TEXTONLY) IUNF = 0;
                 return;
+            } else if (RC == 2) {
+                refused(io, FNAME, true);
             } else {
                 // A name that names nothing, or a missing directory.
                 WRITE(io, IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
             }
+        } else if (FOPENED(io, FNAME.C, FNAME32::size(), IUNIT) != 0) {
+            // 3. existing, but open on another channel of this program (the saved
+            // output, say, named again for the monitor): two channels writing one
+            // file would mix their records, and opening it again would empty it.
+            WRITE(io, IUCON, "(/' A file already in use by this program has the name ',A)", FLIST().a(FNAME));
         } else {  // 3. existing
-            if (FOPEN(io, IUNIT, FNAME.C, FNAME32::size(), false, UNF, FORWRITE) == 0) {
+            if (const int RC = FOPEN(io, IUNIT, FNAME.C, FNAME32::size(), false, UNF, FORWRITE); RC == 0) {
                 if (TEXTONLY) IUNF = 0;
                 return;
+            } else if (RC == 2) {
+                refused(io, FNAME, FORWRITE);
+            } else {
+                WRITE(io, IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
             }
-            WRITE(io, IUCON, "(/' Unable to find a file named ',A)", FLIST().a(FNAME));
         }
         for (;;) {
             // 4. Another name, until a legal one.

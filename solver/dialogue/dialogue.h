@@ -31,6 +31,14 @@ struct RunLoop {
     common::FNAME32 MONNAM;              // the monitor file of this run
 };
 
+// Exit statuses of EQUIMIX: 0 every run succeeded and every file was written; 1 the
+// answers ended (the program's entry); 3 a run or a table case failed; 4 a file could
+// not be written (this outranks 3).
+constexpr int EXIT_RUNFAILED = 3;
+constexpr int EXIT_NOTSAVED = 4;
+// Raise the session's exit status (io.status) to STATUS.
+void session_failed(common::Channels& io, int STATUS);
+
 // Channels of EQUIMIX.
 constexpr int IUSAV = 8;   // saved output and table file
 constexpr int IUSPF = 9;   // species data file

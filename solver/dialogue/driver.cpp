@@ -7,6 +7,8 @@
 //   F  a single run               G  a table of (P,T) cases  H  end of run
 // The saved-output (or table) file and the monitor file live for one run: they are
 // opened by that run's questions and closed at its end, H.
+#include <cstring>
+
 #include "common/dialog.h"
 #include "common/format.h"
 #include "solver/dialogue/dialogue.h"
@@ -60,6 +62,11 @@ void MONSET(common::Channels& io, RunLoop& D, STATE& S)
         common::GETFIL(io, IUMFL, D.MONNAM, 0, IUNF);
     }
     PRTON(io);
+}
+
+void session_failed(common::Channels& io, int STATUS)
+{
+    if (io.status < STATUS) io.status = STATUS;
 }
 
 // failure_message: the message for a failure code of the engine; false (nothing written)
@@ -137,6 +144,7 @@ void single_run(common::Channels& io, RunLoop& D, STATE& S)
     WRITE(io, CON, "(/' Working; PLEASE WAIT!')");
     engine::SPROP(S, 1);
     if (failure_message(io, S.IERR)) {
+        session_failed(io, EXIT_RUNFAILED);
         if (D.KLAST == 1) static_cast<engine::COMPOSITION&>(S) = D.LCOMP;  // the last completed run stays reusable
         return;
     }
@@ -180,18 +188,36 @@ void single_run(common::Channels& io, RunLoop& D, STATE& S)
     }
 }
 
-// H: close the files of the run and name them.  True when the user quits.
+// The reason a file was not saved, as the system gives it.
+void not_saved_reason(common::Channels& io, int ERRNO)
+{
+    WRITE(io, common::IUCON, "(' The system says: ',A)", FLIST().a(std::strerror(ERRNO)));
+}
+
+// H: close the files of the run and name them; a file whose writing failed (a full
+// disk, say) is named as not saved, with the system's reason.  True when the user
+// quits.
 bool end_run(common::Channels& io, RunLoop& D, STATE& S)
 {
     const int CON = common::IUCON;
     if (S.MONOUT == IUMFL) {
-        common::FCLOSE(io, IUMFL);
-        WRITE(io, CON, "(/' The run MONITOR was SAVED in file ',A)", FLIST().a(D.MONNAM));
+        if (const int E = common::FCLOSE(io, IUMFL); E == 0) {
+            WRITE(io, CON, "(/' The run MONITOR was SAVED in file ',A)", FLIST().a(D.MONNAM));
+        } else {
+            WRITE(io, CON, "(/' The run MONITOR was NOT SAVED in file ',A)", FLIST().a(D.MONNAM));
+            not_saved_reason(io, E);
+            session_failed(io, EXIT_NOTSAVED);
+        }
         S.MONOUT = common::IUCON;
     }
     if (D.KSAVE != 0) {
-        common::FCLOSE(io, IUSAV);
-        WRITE(io, CON, "(/' The OUTPUT for this run was SAVED in file ',A)", FLIST().a(D.SAVNAM));
+        if (const int E = common::FCLOSE(io, IUSAV); E == 0) {
+            WRITE(io, CON, "(/' The OUTPUT for this run was SAVED in file ',A)", FLIST().a(D.SAVNAM));
+        } else {
+            WRITE(io, CON, "(/' The OUTPUT for this run was NOT SAVED in file ',A)", FLIST().a(D.SAVNAM));
+            not_saved_reason(io, E);
+            session_failed(io, EXIT_NOTSAVED);
+        }
     }
     if (D.KSAVE == 2 && YESNO(io, "Do you want to see how to load in LOTUS 123?")) LOTHLP(io);
     D.KSAVE = 0;

@@ -78,6 +78,7 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
         for (int J = 1; J <= D.NTT; ++J) {
             S.T = (double)D.TTAB(J);
             engine::SPROP(S, 1);
+            if (S.IERR != 0) session_failed(io, EXIT_RUNFAILED);
             if (S.IERR == 3) {
                 WRITE(io, CON, "(/'  IMPOSSIBLE populations; try again.'/)");
                 return;
@@ -88,7 +89,11 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
                 failure_request(io);
                 return;
             }
+            // The sound speed's evaluations leave the composition of the last of
+            // them, at (T, 0.995 P): the row and its warnings show the case's own.
+            const engine::COMPOSITION CASE = S;
             engine::GSOUND(S);
+            static_cast<engine::COMPOSITION&>(S) = CASE;
             table_row(io, S, CON, PATM, "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
             WARNEX(io, S, CON);
             if (D.KSAVE != 0) {

@@ -2,11 +2,15 @@
 // channels, the console and the end of its input.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "common/channel.h"
 #include "common/format.h"
@@ -15,6 +19,7 @@
 using namespace common;
 using harness::SCRATCH;
 using harness::INDIR;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -321,4 +326,182 @@ TEST(Channels, WriteFailureIsReported)
     EXPECT_EQ(RC9, 1);
     EXPECT_EQ(FFLUSH(harness::IO(), 8), 1);  // closed: nothing to push
     EXPECT_EQ(D.get("BIG.FRD").size(), 1000u);  // cut at the limit, no end byte after
+}
+
+// Closing reports what the host made of the writes: most of a text file is still in
+// the buffer when it is closed, so a full device (here a file-size limit) shows only
+// then.  A file within the limit, and a channel not open, close with 0.
+TEST(Channels, CloseReportsAFailedWrite)
+{
+    SCRATCH D;
+    INDIR W(D.DIR);
+    struct rlimit OLD;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &OLD), 0);
+    void (*OLDSIG)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit LIM = OLD;
+    LIM.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &LIM), 0);
+    const std::string LINE(99, 'x');
+    ASSERT_EQ(OPENS("BIG.TXT", true, false, true, 8), 0);
+    ASSERT_EQ(OPENS("SMALL.TXT", true, false, true, 10), 0);
+    ASSERT_EQ(OPENS("BIG.FRD", true, true, true, 9), 0);
+    for (int K = 0; K < 20; ++K) {
+        PUTTEXT(harness::IO(), 8, LINE.data(), 99);
+        ENDREC(harness::IO(), 8);
+    }
+    PUTTEXT(harness::IO(), 10, LINE.data(), 99);
+    const unsigned char B[999] = {};
+    PUTBYTES(harness::IO(), 9, B, 999);  // with the signature: 1000 bytes, no room for the end byte
+    const int E8 = FCLOSE(harness::IO(), 8), E10 = FCLOSE(harness::IO(), 10), E9 = FCLOSE(harness::IO(), 9);
+    ::setrlimit(RLIMIT_FSIZE, &OLD);
+    std::signal(SIGXFSZ, OLDSIG);
+    EXPECT_EQ(E8, EFBIG);
+    EXPECT_EQ(E10, 0);
+    EXPECT_EQ(E9, EFBIG);
+    EXPECT_EQ(FCLOSE(harness::IO(), 8), 0);
+    EXPECT_EQ(D.get("BIG.TXT").size(), 1000u);
+    EXPECT_EQ(D.get("SMALL.TXT"), LINE);
+}
+
+// The channel holding a host file, by its identity on the host: another letter case
+// or a hard link is the same file; the channel being opened does not count.
+TEST(Channels, SameHostFileOnAnotherChannel)
+{
+    SCRATCH D;
+    D.put("OLD.TXT", "x");
+    D.put("OTHER.TXT", "y");
+    fs::create_hard_link(D.path("OLD.TXT"), D.path("LINK.TXT"));
+    INDIR W(D.DIR);
+    auto ON = [](const std::string& N, int EXCEPT) { return FOPENED(harness::IO(), N.data(), (int)N.size(), EXCEPT); };
+    EXPECT_EQ(ON("OLD.TXT", 10), 0);  // nothing open
+    ASSERT_EQ(OPENS("old.txt", false, false, true, 8), 0);
+    EXPECT_EQ(ON("OLD.TXT", 10), 8);
+    EXPECT_EQ(ON("Old.Txt   ", 10), 8);
+    EXPECT_EQ(ON("LINK.TXT", 10), 8);
+    EXPECT_EQ(ON("A:\\LINK.TXT", 10), 8);
+    EXPECT_EQ(ON("OLD.TXT", 8), 0);  // the channel itself
+    EXPECT_EQ(ON("OTHER.TXT", 10), 0);
+    EXPECT_EQ(ON("NONE.TXT", 10), 0);
+    EXPECT_EQ(ON("", 10), 0);
+    FCLOSE(harness::IO(), 8);
+    EXPECT_EQ(ON("OLD.TXT", 10), 0);
+}
+
+// A name that names no file that can be opened (1) is told apart from a file the
+// host refuses to open (2, with its error number).
+TEST(Channels, OpenRefusedByTheHost)
+{
+    SCRATCH D;
+    D.put("NOTDIR", "x");
+    INDIR W(D.DIR);
+    EXPECT_EQ(OPENS("NODIR\\X.TXT", true, false, true), 1);  // a missing directory
+    EXPECT_EQ(OPENS("NONE.TXT", false, false, true), 1);     // a missing old file
+    EXPECT_EQ(OPENS("NOTDIR", true, false, true), 1);        // a new file that exists
+    // A read-only file, where permissions hold (root writes it all the same; the
+    // transcript tests run the program as an unprivileged user for this).
+    if (::geteuid() != 0) {
+        D.put("RO.TXT", "keep");
+        fs::permissions(D.path("RO.TXT"), fs::perms::owner_read);
+        EXPECT_EQ(OPENS("RO.TXT", false, false, true), 2);
+        EXPECT_EQ(harness::IO().operr, EACCES);
+        EXPECT_EQ(D.get("RO.TXT"), "keep");
+    }
+}
+
+namespace {
+
+// A console that takes nothing: every write of its buffer fails.
+struct FULLBUF : std::streambuf {
+    char BUF[64];
+    FULLBUF() { setp(BUF, BUF + sizeof BUF); }
+    int overflow(int) override
+    {
+        errno = ENOSPC;
+        return traits_type::eof();
+    }
+    int sync() override
+    {
+        if (pbase() == pptr()) return 0;
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
+void SAYSOME(Channels& io) { WRITE(io, IUCON, "(' A few words')"); }
+
+void ASKSOME(Channels& io)
+{
+    WRITE(io, IUCON, "(' A question? '$)");
+    std::string L;
+    GETLINE(io, IUCON, L);
+    WRITE(io, IUCON, "(' never')");
+}
+
+void FAILRUN(Channels& io)
+{
+    io.status = 3;
+    SAYSOME(io);
+}
+
+void LOSEFILE(Channels& io)
+{
+    FOPEN(io, 8, "BIG.TXT", 7, true, false, true);
+    const std::string LINE(99, 'x');
+    for (int K = 0; K < 20; ++K) PUTTEXT(io, 8, LINE.data(), 99);
+    std::string L;
+    GETLINE(io, IUCON, L);  // the end of input
+}
+
+}  // namespace
+
+// The program entry's statuses: the one the program raised at a normal end; 4 when
+// the console could not be written, whether a question found it so or only the last
+// flush; 4 when a file still open at the end of input was not saved, named on
+// standard error before the end-of-input line.
+TEST(Console, RunProgramStatuses)
+{
+    SCRATCH D;
+    INDIR W(D.DIR);
+    struct CASE {
+        const char* WHAT;
+        void (*BODY)(Channels&);
+        bool FULL;  // the console takes nothing
+        int STATUS;
+        const char* ERR;
+    };
+    const CASE CASES[] = {
+        {"a run failed", FAILRUN, false, 3, ""},
+        {"at a question", ASKSOME, true, 4,
+         "EQUIMIX: standard output could not be written (No space left on device); program ended\n"},
+        {"at the last flush", SAYSOME, true, 4,
+         "EQUIMIX: standard output could not be written (No space left on device); program ended\n"},
+        {"a file lost at the end of input", LOSEFILE, false, 4,
+         "EQUIMIX: BIG.TXT was not saved: File too large\nEQUIMIX: end of input; program ended\n"},
+    };
+    struct rlimit OLD;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &OLD), 0);
+    void (*OLDSIG)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    for (const CASE& C : CASES) {
+        std::istringstream IN("answer\n");
+        std::ostringstream OK;
+        FULLBUF FB;
+        std::ostream BAD(&FB);
+        if (C.BODY == LOSEFILE) IN.str("");
+        CONSOLE(harness::IO(), &IN, C.FULL ? &BAD : static_cast<std::ostream*>(&OK));
+        harness::IO().status = 0;
+        struct rlimit LIM = OLD;
+        LIM.rlim_cur = 1000;
+        if (C.BODY == LOSEFILE) {
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &LIM), 0);
+        }
+        testing::internal::CaptureStderr();
+        const int ST = RUNPROGRAM(harness::IO(), "EQUIMIX", C.BODY);
+        const std::string ERR = testing::internal::GetCapturedStderr();
+        ::setrlimit(RLIMIT_FSIZE, &OLD);
+        EXPECT_EQ(ST, C.STATUS) << C.WHAT;
+        EXPECT_EQ(ERR, C.ERR) << C.WHAT;
+    }
+    std::signal(SIGXFSZ, OLDSIG);
+    harness::IO().status = 0;
+    CONSOLE(harness::IO(), nullptr, nullptr);
 }

@@ -287,6 +287,42 @@ TEST(Sprop, DerivativesReusedAfterSmallStepsAndStepsLimited)
     EXPECT_TRUE(ANYREUSE);
 }
 
+TEST(Sprop, FarEstimateIsNoFalseConvergence)
+{
+    // Hydrogen-oxygen at 3000 K and V = 16018 m**3/kg, whose pressure is near 0.3
+    // atm, from pressure estimates far above and below it.  From 1000 atm every step
+    // is cut to 20 % of the current pressure, and such a step falls below 1E-4 of the
+    // estimate long before the pressure is found: it stopped there, at 3.29E+04 Pa,
+    // with V reported as specified and H - U far from P V.  A success must hold the
+    // pair at the state it reports (a fresh evaluation there gives V within the
+    // iteration's tolerance, so H - U = P V); the far estimate fails to converge.
+    const double ESTIMATES[] = {1000.0, 300.0, 10.0, 1.2, 0.01, 1.0e-4};
+    for (const double PATM : ESTIMATES) {
+        SCOPED_TRACE(PATM);
+        STATE S;
+        thermo::FILETAB F;
+        peer::SETUP(S, F, {"H2", "O2", "H2O", "H", "O", "OH", "HO2"}, {{"H2", 2.0}, {"O2", 1.0}});
+        S.MODEI = 2;
+        S.T = 3000.0;
+        S.V = 16018.0;
+        S.P = 101325.0 * PATM;
+        engine::SPROP(S, 1);
+        if (PATM == 1000.0) {
+            EXPECT_EQ(S.IERR, 2);
+        }
+        if (S.IERR != 0) {
+            EXPECT_EQ(S.IERR, 2);
+            continue;
+        }
+        STATE R = S;
+        double V, U, H, SS, WM;
+        engine::EPROP(R, 1, S.T, S.P, V, U, H, SS, WM);
+        ASSERT_EQ(R.IERR, 0);
+        EXPECT_NEAR(V / S.V, 1.0, 2e-4);
+        EXPECT_NEAR((H - U) / (S.P * S.V), 1.0, 2e-4);
+    }
+}
+
 TEST(Sprop, ZeroDerivativeIsABreakdown)
 {
     // A frozen condensed phase has a volume that does not change with P, nor with T:
