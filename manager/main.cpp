@@ -6,19 +6,15 @@
 // Arguments: --help and --version are answered on standard output; any other is
 // refused with the usage on standard error and status 2.  Without arguments the
 // dialogue starts.
-#include <cstring>
-#include <iostream>
-#include <string>
-
+#include "common/args.h"
 #include "common/channel.h"
 #include "common/format.h"
-#include "common/versn.h"
 #include "manager/opnfil.h"
 #include "manager/speckit.h"
 
 namespace {
 
-const char USAGE[] =
+constexpr char USAGE[] =
     "Usage: speckit [--help | --version]\n"
     "\n"
     "SPECKIT, the species file manager for EQUIMIX: it enters species data from\n"
@@ -35,31 +31,11 @@ const char USAGE[] =
     "README.md at the top of the source tree tells how to build, run and test it;\n"
     "data/SPECIES.DOC is the guide to the species data files.\n";
 
-// The answer to the arguments ARGV[1..ARGC-1]: the exit status.
-int ARGUMENTS(int ARGC, char** ARGV)
-{
-    if (ARGC == 2 && (std::strcmp(ARGV[1], "--help") == 0 || std::strcmp(ARGV[1], "--version") == 0)) {
-        if (ARGV[1][2] == 'h') {
-            std::cout << USAGE;
-        } else {
-            std::string V = common::VERSN;
-            std::cout << "SPECKIT " << V.erase(V.find_last_not_of(' ') + 1) << "\n";
-        }
-        if (std::cout.flush()) return 0;
-        std::cerr << "speckit: standard output could not be written" << std::endl;
-        return 1;
-    }
-    if (ARGC == 2) std::cerr << "speckit: unknown argument " << ARGV[1] << "\n\n";
-    else std::cerr << "speckit: " << ARGC - 1 << " arguments; it takes one at most\n\n";
-    std::cerr << USAGE;
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) return ARGUMENTS(argc, argv);
+    if (argc > 1) return common::program_arguments("SPECKIT", USAGE, argc, argv);
     // The program's channels and the species in memory, for the whole program.
     common::Channels io;
     manager::Memory G;

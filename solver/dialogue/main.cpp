@@ -6,19 +6,15 @@
 // Arguments: --help and --version are answered on standard output; any other is
 // refused with the usage on standard error and status 2.  Without arguments the
 // dialogue starts.
-#include <cstring>
-#include <iostream>
-#include <string>
-
+#include "common/args.h"
 #include "common/channel.h"
 #include "common/dialog.h"
 #include "common/format.h"
-#include "common/versn.h"
 #include "solver/dialogue/dialogue.h"
 
 namespace {
 
-const char USAGE[] =
+constexpr char USAGE[] =
     "Usage: equimix [--help | --version]\n"
     "\n"
     "EQUIMIX, the chemical-equilibrium solver: the equilibrium state and the\n"
@@ -34,31 +30,11 @@ const char USAGE[] =
     "README.md at the top of the source tree tells how to build, run and test it;\n"
     "data/README.md describes the sample species files.\n";
 
-// The answer to the arguments ARGV[1..ARGC-1]: the exit status.
-int ARGUMENTS(int ARGC, char** ARGV)
-{
-    if (ARGC == 2 && (std::strcmp(ARGV[1], "--help") == 0 || std::strcmp(ARGV[1], "--version") == 0)) {
-        if (ARGV[1][2] == 'h') {
-            std::cout << USAGE;
-        } else {
-            std::string V = common::VERSN;
-            std::cout << "EQUIMIX " << V.erase(V.find_last_not_of(' ') + 1) << "\n";
-        }
-        if (std::cout.flush()) return 0;
-        std::cerr << "equimix: standard output could not be written" << std::endl;
-        return 1;
-    }
-    if (ARGC == 2) std::cerr << "equimix: unknown argument " << ARGV[1] << "\n\n";
-    else std::cerr << "equimix: " << ARGC - 1 << " arguments; it takes one at most\n\n";
-    std::cerr << USAGE;
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) return ARGUMENTS(argc, argv);
+    if (argc > 1) return common::program_arguments("EQUIMIX", USAGE, argc, argv);
     common::Channels io;
     engine::STATE S;
     thermo::FILETAB F;
