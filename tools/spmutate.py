@@ -29,9 +29,10 @@ fault: a value silently changed, a readable file refused, an unreadable one
 taken, a crash or a sanitizer report.  Faults are written to the output folder
 and the exit status is 1.
 
-Known and mended elsewhere: a NUL byte inside a number field is taken as the end
-of the field (the reader's C string); such mutants are counted as "known" until
-the mend reaches this tree, and are not faults.
+A NUL byte in the number columns of a formatted record (19-80 of its first line,
+1-80 of the others) makes the record unreadable, as the readers promise: a number
+never ends at a NUL, and the six atom symbols of the first line are refused with
+it.
 """
 import argparse
 import functools
@@ -219,6 +220,12 @@ def dat_reader(data):
                 return
             # (a field that cannot be read before the end fails the same way)
             raise ReadError('the file ends inside a record')
+        # A NUL byte in the number columns of a record (19-80 of its first line, 1-80
+        # of the others) makes it unreadable: the readers refuse it before the
+        # fields are taken (the six atom symbols of the first line included).
+        for k, ln in enumerate(rest):
+            if b'\x00' in ln[18 if k == 0 else 0:80]:
+                raise ReadError('a NUL byte in the number columns of line %d' % (k + 1))
         yield dat_record(rest)
         i += 13
 
@@ -530,7 +537,7 @@ def main():
         except OSError as e:
             return m, ('cannot run the loader: %s' % e, b'')
 
-    ran, known, faults = 0, 0, []
+    ran, faults = 0, []
     with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as ex:
         for m, res in ex.map(task, mutants):
             if res is None:
@@ -538,10 +545,6 @@ def main():
             ran += 1
             why, out = res
             if why is None:
-                continue
-            if (why.startswith('taken') and b'\x00' in m[2]
-                    and not m[0].upper().endswith('.FRD')):
-                known += 1  # the NUL in a number field, mended elsewhere
                 continue
             faults.append((m, why, out))
     took = time.monotonic() - start
@@ -553,8 +556,7 @@ def main():
         open(base + ext, 'wb').write(text)
         open(base + '.out', 'wb').write(out)
         print('spmutate: FAULT %s: %s, %s -> %s' % (base + ext, f, what, why))
-    print('spmutate: %d of %d mutants run in %.0f s, %d faults, %d known (NUL in a number field)' %
-          (ran, len(mutants), took, len(faults), known))
+    print('spmutate: %d of %d mutants run in %.0f s, %d faults' % (ran, len(mutants), took, len(faults)))
     return 1 if faults else 0
 
 
