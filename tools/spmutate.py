@@ -29,10 +29,9 @@ fault: a value silently changed, a readable file refused, an unreadable one
 taken, a crash or a sanitizer report.  Faults are written to the output folder
 and the exit status is 1.
 
-A NUL byte in the number columns of a formatted record (19-80 of its first line,
-1-80 of the others) makes the record unreadable, as the readers promise: a number
-never ends at a NUL, and the six atom symbols of the first line are refused with
-it.
+A NUL byte is a character like any other: one in a number field makes the field
+unreadable (a number never ends at a NUL), one in a name or an atom symbol is a
+character of it.
 """
 import argparse
 import functools
@@ -220,12 +219,6 @@ def dat_reader(data):
                 return
             # (a field that cannot be read before the end fails the same way)
             raise ReadError('the file ends inside a record')
-        # A NUL byte in the number columns of a record (19-80 of its first line, 1-80
-        # of the others) makes it unreadable: the readers refuse it before the
-        # fields are taken (the six atom symbols of the first line included).
-        for k, ln in enumerate(rest):
-            if b'\x00' in ln[18 if k == 0 else 0:80]:
-                raise ReadError('a NUL byte in the number columns of line %d' % (k + 1))
         yield dat_record(rest)
         i += 13
 
