@@ -12,6 +12,7 @@
 #include "common/format.h"
 
 #include <cassert>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -145,7 +146,7 @@ void RIGHT(char* OUT, int W, const char* S, int N)
 void EDITI(char* OUT, int W, long long V)
 {
     char B[32];
-    int N = std::snprintf(B, sizeof B, "%lld", V);
+    const int N = (int)(std::to_chars(B, B + sizeof B, V).ptr - B);
     RIGHT(OUT, W, B, N);
 }
 
@@ -184,13 +185,15 @@ void EDITF(char* OUT, int W, int D, int K, double X)
         DD = D;
         K = 0;
     }
+    // The digits of the exact binary value correctly rounded to DD decimals (to_chars
+    // rounds exactly as the C library's %.*f does, without its locale and parsing).
     char B[1200];  // 309 digits before the point, up to MAXW + MAXK after it
-    std::snprintf(B, sizeof B, "%.*f", DD, AX);
+    const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::fixed, DD).ptr;
     // Digits without the point, and the position of the point among them.
     char G[1200];
     int NG = 0;
     int PT = -1;
-    for (char* C = B; *C; ++C) {
+    for (const char* C = B; C < BE; ++C) {
         if (*C == '.') PT = NG;
         else G[NG++] = *C;
     }
@@ -242,20 +245,38 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     if (AX == 0.0) {
         std::memset(G, '0', SIG);
     } else {
+        // SIG significant digits of the exact value, correctly rounded: d.ddde+xx.
         char B[320];
-        std::snprintf(B, sizeof B, "%.*e", SIG - 1, AX);
+        const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::scientific, SIG - 1).ptr;
         int NG = 0;
-        char* C = B;
-        for (; *C && *C != 'e'; ++C)
+        const char* C = B;
+        for (; C < BE && *C != 'e'; ++C)
             if (*C != '.') G[NG++] = *C;
-        assert(NG == SIG && *C == 'e');
-        EXP = std::atoi(C + 1) + 1 - K;
+        assert(NG == SIG && C < BE && *C == 'e');
+        // The exponent: its sign, then at least two digits.
+        ++C;
+        const bool ENEG = C < BE && *C == '-';
+        if (C < BE && (*C == '-' || *C == '+')) ++C;
+        int E10 = 0;
+        for (; C < BE; ++C) E10 = E10 * 10 + (*C - '0');
+        EXP = (ENEG ? -E10 : E10) + 1 - K;
     }
     int AE = EXP < 0 ? -EXP : EXP;
     if (AE > 999) { STARS(OUT, W); return; }
-    char E[8];
-    if (AE <= 99) std::snprintf(E, sizeof E, "E%c%02d", EXP < 0 ? '-' : '+', AE);
-    else std::snprintf(E, sizeof E, "%c%03d", EXP < 0 ? '-' : '+', AE);
+    // E+nn up to 99, +nnn beyond.
+    char E[4];
+    const char SGN = EXP < 0 ? '-' : '+';
+    if (AE <= 99) {
+        E[0] = 'E';
+        E[1] = SGN;
+        E[2] = (char)('0' + AE / 10);
+        E[3] = (char)('0' + AE % 10);
+    } else {
+        E[0] = SGN;
+        E[1] = (char)('0' + AE / 100);
+        E[2] = (char)('0' + AE / 10 % 10);
+        E[3] = (char)('0' + AE % 10);
+    }
     int NBEFORE = K > 0 ? K : 0;
     int NAFTER = K > 0 ? SIG - NBEFORE : D;
     int LEN = (NEG ? 1 : 0) + NBEFORE + 1 + NAFTER + 4;
