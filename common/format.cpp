@@ -32,21 +32,21 @@ namespace common {
 FLIST& FLIST::i(long long X)
 {
     assert(N < CAP);
-    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'I'; V[N].I = X; ++N; }
+    if (N < CAP) V[N++] = FVAL{'I', X, 0.0, nullptr, 0};
     return *this;
 }
 
 FLIST& FLIST::r(double X)
 {
     assert(N < CAP);
-    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'R'; V[N].R = X; ++N; }
+    if (N < CAP) V[N++] = FVAL{'R', 0, X, nullptr, 0};
     return *this;
 }
 
 FLIST& FLIST::a(const char* S, int L)
 {
     assert(N < CAP);
-    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'A'; V[N].S = S; V[N].L = L; ++N; }
+    if (N < CAP) V[N++] = FVAL{'A', 0, 0.0, S, L};
     return *this;
 }
 
@@ -724,12 +724,16 @@ int READLD(const LINESRC& SRC, const RLIST& L)
     if (L.N == 0) return SRC(LINE) == RDOK ? RDOK : RDEOF;
     // Values are converted first and stored only when the whole list has been
     // read, so that a failed read leaves every target as it was.
+    // Each value is kept converted (a number's text is not: 360 bytes a value made
+    // a 64 KB frame).
     struct TMP {
         long long I = 0;
-        NUMTEXT T;
+        double D = 0.0;
+        float F = 0.0f;
         std::string A;
     };
     TMP V[RLIST::CAP];
+    NUMTEXT NT;
     int VI = 0;
     while (VI < L.N) {
         if (SRC(LINE) != RDOK) return VI == 0 ? RDEOF : RDERR;
@@ -746,7 +750,7 @@ int READLD(const LINESRC& SRC, const RLIST& L)
                 V[VI].A.assign(S + P, Q - P);
             } else {
                 bool INTONLY = false;
-                if (!LDNUMBER(S + P, Q - P, INTONLY, V[VI].T)) return RDERR;
+                if (!LDNUMBER(S + P, Q - P, INTONLY, NT)) return RDERR;
                 if (T.K == 'h' || T.K == 'i') {
                     // An integer is written as one, and holds 16 bits.
                     if (!INTONLY) return RDERR;
@@ -756,8 +760,8 @@ int READLD(const LINESRC& SRC, const RLIST& L)
                     V[VI].I = X;
                 } else {
                     // Overflow of the target's precision fails the read.
-                    if (T.K == 'f' && std::isinf(std::strtof(V[VI].T.S, nullptr))) return RDERR;
-                    if (T.K == 'd' && std::isinf(std::strtod(V[VI].T.S, nullptr))) return RDERR;
+                    if (T.K == 'f' && std::isinf(V[VI].F = std::strtof(NT.S, nullptr))) return RDERR;
+                    if (T.K == 'd' && std::isinf(V[VI].D = std::strtod(NT.S, nullptr))) return RDERR;
                 }
             }
             ++VI;
@@ -769,8 +773,8 @@ int READLD(const LINESRC& SRC, const RLIST& L)
         switch (T.K) {
         case 'h': *(short*)T.P = (short)V[K].I; break;
         case 'i': *(int*)T.P = (int)V[K].I; break;
-        case 'f': *(float*)T.P = std::strtof(V[K].T.S, nullptr); break;
-        case 'd': *(double*)T.P = std::strtod(V[K].T.S, nullptr); break;
+        case 'f': *(float*)T.P = V[K].F; break;
+        case 'd': *(double*)T.P = V[K].D; break;
         case 'a': {
             char* D = (char*)T.P;
             int NA = (int)V[K].A.size() < T.L ? (int)V[K].A.size() : T.L;
