@@ -19,13 +19,6 @@ namespace {
 using engine::STATE;
 using thermo::FILETAB;
 
-bench::NULLBUF NB;
-std::ostream NOUT(&NB);
-
-// The console to nowhere for the whole run (the rows and the questions write there).
-struct QUIET {
-    QUIET() { common::CONSOLE(nullptr, &NOUT); }
-} QUIETCON;
 
 const FILETAB& COMB()
 {
@@ -107,7 +100,7 @@ void TABROW(const STATE& S, int UNIT, double PATM, const char* FMT)
     common::FLIST L;
     L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);
     for (int J = 1; J <= S.NS; ++J) L.r(S.XMIX(J));
-    common::WRITE(UNIT, FMT, L);
+    common::WRITE(bench::IO(), UNIT, FMT, L);
 }
 
 // The 40 x 40 table as TABRUN runs it: every case a (T,P) run from a fresh
@@ -127,7 +120,7 @@ void TABLE(benchmark::State& B, const std::vector<std::string>& NAMES, bool ROWS
     for (auto _ : B) {
         if (ROWS) {
             std::filesystem::remove("BENCH.PRN");
-            common::FOPEN(IUF, "BENCH.PRN", 9, true, false, true);
+            common::FOPEN(bench::IO(), IUF, "BENCH.PRN", 9, true, false, true);
         }
         for (int I = 0; I < NP; ++I) {
             const double PATM = (double)PT[I * 40 / NP];
@@ -140,16 +133,16 @@ void TABLE(benchmark::State& B, const std::vector<std::string>& NAMES, bool ROWS
                 ++CASES;
                 if (ROWS) {
                     TABROW(S, common::IUCON, PATM, CONROWFMT);
-                    dialogue::WARNEX(S, common::IUCON);
+                    dialogue::WARNEX(bench::IO(), S, common::IUCON);
                     TABROW(S, IUF, PATM, ROWFMT);
-                    dialogue::WARNEX(S, IUF);
+                    dialogue::WARNEX(bench::IO(), S, IUF);
                 }
             }
         }
-        if (ROWS) common::FCLOSE(IUF);
+        if (ROWS) common::FCLOSE(bench::IO(), IUF);
     }
 done:
-    if (common::FISOPEN(IUF)) common::FCLOSE(IUF);
+    if (common::FISOPEN(bench::IO(), IUF)) common::FCLOSE(bench::IO(), IUF);
     std::filesystem::current_path(HERE);
     B.counters["us/case"] = benchmark::Counter((double)CASES, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                benchmark::Counter::OneK::kIs1000);
@@ -201,11 +194,11 @@ void BM_YESNO(benchmark::State& B)
 {
     bench::RETURNS RB;
     std::istream IN(&RB);
-    common::CONSOLE(&IN, &NOUT);
+    common::CONSOLE(bench::IO(), &IN, &bench::NOWHERE());
     for (auto _ : B) {
-        if (common::YESNO("Do you want to SAVE the data in a file?")) B.SkipWithError("answered yes");
+        if (common::YESNO(bench::IO(), "Do you want to SAVE the data in a file?")) B.SkipWithError("answered yes");
     }
-    common::CONSOLE(nullptr, &NOUT);
+    common::CONSOLE(bench::IO(), nullptr, &bench::NOWHERE());
 }
 BENCHMARK(BM_YESNO);
 

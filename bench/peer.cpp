@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "solver/engine/engine.h"
-#include "solver/thermo/filetab.h"
+#include "solver/state/filetab.h"
 
 namespace {
 

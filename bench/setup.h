@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "common/channel.h"
+#include "common/format.h"
 #include "solver/dialogue/dialogue.h"
 #include "solver/engine/engine.h"
-#include "solver/engine/state.h"
-#include "solver/thermo/filetab.h"
+#include "solver/state/filetab.h"
+#include "solver/state/state.h"
 
 namespace bench {
 
@@ -34,17 +35,33 @@ struct RETURNS : std::streambuf {
 
 inline std::string DATADIR() { return std::string(EQ_SOURCE_DIR) + "/data"; }
 
-// Load NAME (COMB.DAT or COMB.FRD) from data/ into F, as the program does.
-inline void LOAD(thermo::FILETAB& F, const char* NAME)
+// The benchmarks' channels: the console writes to nowhere.
+inline std::ostream& NOWHERE()
 {
     static NULLBUF NB;
     static std::ostream NOUT(&NB);
+    return NOUT;
+}
+inline common::Channels& IO()
+{
+    static common::Channels* C = [] {
+        auto* X = new common::Channels;
+        common::CONSOLE(*X, nullptr, &NOWHERE());
+        common::CONSOLE(common::shared_channels(), nullptr, &NOWHERE());  // the engine's monitor
+        return X;
+    }();
+    return *C;
+}
+
+// Load NAME (COMB.DAT or COMB.FRD) from data/ into F, as the program does.
+inline void LOAD(thermo::FILETAB& F, const char* NAME)
+{
     const std::filesystem::path HERE = std::filesystem::current_path();
     std::filesystem::current_path(DATADIR());
     std::istringstream IN(std::string(NAME) + "\n");
-    common::CONSOLE(&IN, &NOUT);
-    dialogue::GETSPF(F);
-    common::CONSOLE(nullptr, &NOUT);  // the benchmarks' console writes to nowhere
+    common::CONSOLE(IO(), &IN, &NOWHERE());
+    dialogue::GETSPF(IO(), F);
+    common::CONSOLE(IO(), nullptr, &NOWHERE());
     std::filesystem::current_path(HERE);
 }
 
