@@ -11,6 +11,7 @@
 //   B   right-hand side in, solution out              IERR  0 solved; 1 singular
 #include <cmath>
 
+#include "common/fmax.h"
 #include "solver/engine/engine.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
         //     compares rows of any magnitude fairly; a zero row is singular.
         for (int I = 1; I <= K; ++I) {
             double SMAX = 0.0;
-            for (int J = 1; J <= K; ++J) SMAX = std::fmax(SMAX, std::fabs(a(I, J)));
+            for (int J = 1; J <= K; ++J) SMAX = common::FMAX(SMAX, std::fabs(a(I, J)));
             if (SMAX == 0.0) { IERR = ierr::SINGULAR; return; }
             const double RS = 1.0 / SMAX;
             for (int J = 1; J <= K; ++J) a(I, J) *= RS;
@@ -71,7 +72,7 @@ void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
         for (int J = 1; J <= I - 1; ++J) {
             const double T = a(I, J) * b(J);
             SUM = SUM - T;
-            M = std::fmax(M, std::fabs(T));
+            M = common::FMAX(M, std::fabs(T));
         }
         if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
         b(I) = SUM / a(I, I);
