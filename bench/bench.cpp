@@ -92,10 +92,10 @@ void BM_SPROP_VU_explosion(benchmark::State& B) { SPROPCASE(B, 7, 2500.0, 8.0); 
 BENCHMARK(BM_SPROP_PH_flame);
 BENCHMARK(BM_SPROP_VU_explosion);
 
-const char* const ROWFMT = "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))";
-const char* const CONROWFMT = "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))";
+constexpr common::FMTSPEC ROWFMT = "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))";
+constexpr common::FMTSPEC CONROWFMT = "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))";
 
-void TABROW(const STATE& S, int UNIT, double PATM, const char* FMT)
+void TABROW(const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
 {
     common::FLIST L;
     L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);

@@ -153,7 +153,7 @@ std::string NOW(char T, int W, int D, int K, double X)
 {
     char F[64];
     std::snprintf(F, sizeof F, "(%dP%c%d.%d)", K, T, W, D);
-    return common::FMTSTR(F, common::FLIST().r(X));
+    return common::FMTSTR(common::FMTSPEC::runtime(F), common::FLIST().r(X));
 }
 
 // The descriptors: every E and F of the programs, and a spread of widths, decimals
@@ -237,7 +237,7 @@ TEST(Editing, IntegersAsBefore)
             REFI(B, W, V);
             char F[16];
             std::snprintf(F, sizeof F, "(I%d)", W);
-            EXPECT_EQ(common::FMTSTR(F, common::FLIST().i(V)), std::string(B, W) + "\n") << V << " I" << W;
+            EXPECT_EQ(common::FMTSTR(common::FMTSPEC::runtime(F), common::FLIST().i(V)), std::string(B, W) + "\n") << V << " I" << W;
         }
 }
 
