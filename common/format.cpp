@@ -314,15 +314,27 @@ struct OREC {
         if (N > 0) OUT.PUT(B, N);
         N = 0;
     }
-    void CH(char C)
-    {
-        if (N == (int)sizeof B) FLUSH();
-        B[N++] = C;
-    }
+    // The held-back blanks, then L characters of S (L may be 0: the blanks still
+    // come out, as something follows them).  The buffer goes to the sink when it is
+    // full and more is to come.
     void PUT(const char* S, int L)
     {
-        for (; PEND > 0; --PEND) CH(' ');
-        for (int K = 0; K < L; ++K) CH(S[K]);
+        constexpr int CAP = (int)sizeof B;
+        while (PEND > 0) {
+            if (N == CAP) FLUSH();
+            const int K = PEND < CAP - N ? PEND : CAP - N;
+            std::memset(B + N, ' ', K);
+            N += K;
+            PEND -= K;
+        }
+        while (L > 0) {
+            if (N == CAP) FLUSH();
+            const int K = L < CAP - N ? L : CAP - N;
+            std::memcpy(B + N, S, K);
+            N += K;
+            S += K;
+            L -= K;
+        }
     }
     void END()
     {
@@ -385,9 +397,19 @@ void EDITVALUE(OREC& R, const FITEM& X, const FVAL& V, int K)
 // Literal text: two apostrophes stand for one.
 void LITERAL(OREC& R, const char* FMT, const FITEM& X)
 {
-    for (int J = X.W; J < X.D; ++J) {
-        R.PUT(FMT + J, 1);
-        if (FMT[J] == '\'') ++J;
+    // Runs up to and including an apostrophe; its partner is skipped.  An empty
+    // literal puts nothing, so blanks held back before it stay held back.
+    int J = X.W;
+    while (J < X.D) {
+        int E = J;
+        while (E < X.D && FMT[E] != '\'') ++E;
+        if (E < X.D) {  // a doubled apostrophe: one of them is written
+            R.PUT(FMT + J, E + 1 - J);
+            J = E + 2;
+        } else {
+            R.PUT(FMT + J, E - J);
+            J = E;
+        }
     }
 }
 
