@@ -1,5 +1,5 @@
 // peer.cpp: EQUIMIX's side of the comparison with NASA CEA (bench/peer).  The 17
-// gas species of the peer tests (tests/iteration/peer/tables.tab, tabulated from the
+// gas species of the peer tests (tests/solver/engine/iteration/peer/tables.tab, from the
 // same NASA-Glenn polynomials as CEA's data) in one phase, stoichiometric
 // methane-air, and the 1600 (T,P) cases of the 40 x 40 table, each from a fresh
 // estimate as the table runs them.  Prints the best time per case of REPEAT passes.
