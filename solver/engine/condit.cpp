@@ -7,6 +7,7 @@
 // the mols the base species would hold if they carried the populations alone.
 #include <cmath>
 
+#include "common/fmax.h"
 #include "common/format.h"
 #include "solver/engine/engine.h"
 
@@ -33,7 +34,7 @@ void CONDIT(STATE& S)
         for (int L = 2; L <= NB; ++L) {
             const double T = S.C(K, L) * S.A(S.IB(L));
             SUM = SUM + T;
-            AMAX = std::fmax(AMAX, std::fabs(T));
+            AMAX = common::FMAX(AMAX, std::fabs(T));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         S.PC(K) = SUM;

@@ -15,6 +15,7 @@
 // cannot be met.
 #include <cmath>
 
+#include "common/fmax.h"
 #include "common/format.h"
 #include "solver/engine/engine.h"
 
@@ -241,7 +242,7 @@ int price(STATE& S, PROGRAMME& W)
         for (int K = 1; K <= S.NB; ++K) {
             const double T = col(S, W, K, V) * S.SLAMDA(K);
             SUM = SUM + T;
-            AMAX = std::fmax(AMAX, std::fabs(T));
+            AMAX = common::FMAX(AMAX, std::fabs(T));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' L,SL = ',I4,1PE14.5)", FLIST().i(V).r(SUM));
@@ -316,7 +317,7 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
         for (int M = 1; M <= S.NB; ++M) {
             const int V = W.LB2(M);
             const double T = W.Y(V) * col(S, W, K, V);
-            AMAX = std::fmax(AMAX, std::fabs(T));
+            AMAX = common::FMAX(AMAX, std::fabs(T));
             R = R - T;
         }
         if (AMAX != 0.0) R = std::fabs(R / AMAX);
@@ -463,7 +464,7 @@ void distribute(STATE& S, const PROGRAMME& W)
             const double T2 = W.Q(I, IP) * BY;
             SUM = (IP == 1) ? T1 : SUM + T1;
             SUM = SUM + T2;
-            AMAX = std::fmax(AMAX, std::fmax(std::fabs(T1), std::fabs(T2)));
+            AMAX = common::FMAX(AMAX, common::FMAX(std::fabs(T1), std::fabs(T2)));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         S.MOLS(J) = SUM;
