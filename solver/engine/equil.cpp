@@ -21,6 +21,7 @@
 // base species carries exactly one conditioned atom of its own and none of the
 // others, so the Newton systems are well scaled whatever the populations.
 #include <cmath>
+#include <cstring>
 
 #include "common/format.h"
 #include "solver/engine/avsing.h"
@@ -47,9 +48,42 @@ void name_row(STATE& S, int J1, int J2)
     WRITE(*S.IO, S.MONOUT, "(6X,6(4X,A8))", L);
 }
 
+// The conditioned atom numbers CN(k,j) = sum over l of N(IB(l),j) C(k,l) depend on
+// the basis alone (its atoms IB and conditioning matrix C), which most passes leave
+// as it is; they are formed again, in the same order, only when the basis differs
+// from the one they were formed for.  One record for one call of EQUIL.
+struct CONDNUM {
+    int NB = -1;                     // none formed yet
+    arr1<int, MAXA> IB;
+    arr2<double, MAXA, MAXA> C;
+    arr2<double, MAXA, MAXS> CN;
+
+    void update(const STATE& S)
+    {
+        bool SAME = NB == S.NB;
+        for (int K = 1; SAME && K <= S.NB; ++K) {
+            SAME = IB(K) == S.IB(K);
+            for (int L = 1; SAME && L <= S.NB; ++L)
+                SAME = std::memcmp(&C(K, L), &S.C(K, L), sizeof(double)) == 0;
+        }
+        if (SAME) return;
+        NB = S.NB;
+        for (int K = 1; K <= S.NB; ++K) {
+            IB(K) = S.IB(K);
+            for (int L = 1; L <= S.NB; ++L) C(K, L) = S.C(K, L);
+        }
+        for (int J = 1; J <= S.NS; ++J)
+            for (int K = 1; K <= S.NB; ++K) {
+                double X = 0.0;
+                for (int L = 1; L <= S.NB; ++L) X += S.N(S.IB(L), J) * S.C(K, L);
+                CN(K, J) = X;
+            }
+    }
+};
+
 // Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
 // function, the population errors and the sums the steps are built from.
-void evaluate(STATE& S)
+void evaluate(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 2. Mol fractions from the element potentials, phase by phase; absent phases
@@ -75,6 +109,7 @@ void evaluate(STATE& S)
     }
 
     // 3. Population errors, plain and conditioned, with their scales.
+    CC.update(S);
     Q.RERR = 0.0;
     Q.CERR = 0.0;
     for (int K = 1; K <= S.NB; ++K) {
@@ -97,12 +132,7 @@ void evaluate(STATE& S)
                 Q.PERR(K) += T;
                 // The base species of another atom carries no conditioned atom k.
                 if (S.KB(J) == kb::BASE && S.JB(K) != J) continue;
-                double CN = 0.0;
-                if (S.KB(J) == kb::BASE) {
-                    CN = 1.0;
-                } else {
-                    for (int L = 1; L <= S.NB; ++L) CN += S.N(S.IB(L), J) * S.C(K, L);
-                }
+                const double CN = S.KB(J) == kb::BASE ? 1.0 : CC.CN(K, J);
                 T = CN * S.X(J);
                 if (std::fabs(T) > DM) DM = std::fabs(T);
                 Q.DCPH(K, M) += T;
@@ -805,6 +835,7 @@ void EQUIL(STATE& S)
         WRITE(*S.IO, S.MONOUT, "(' PC:  ',6(1PE12.4))", FLIST().rs(&S.PC(1), S.NB));
     }
 
+    CONDNUM CC;
     for (;;) {
         // 1. Pass limit: at most 201 passes.
         if (S.NPASS > 200) {
@@ -814,7 +845,7 @@ void EQUIL(STATE& S)
         S.NPASS += 1;
         Q.NMODE += 1;
         // 2, 3. Evaluation; 4. monitor.
-        evaluate(S);
+        evaluate(S, CC);
         pass_monitor(S);
         // 5. Convergence.
         if (Q.ZERR < SMALL && Q.CERR < SMALL) {
