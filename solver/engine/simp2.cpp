@@ -37,9 +37,11 @@ struct PROGRAMME {
                                           // positive while basic
     arr1<int, MAXA> LB2{};                // variable at basis position k
     arr1<double, MAXS + MAXA> Y{};        // value of variable v
-    arr2<double, MAXM, MAXM> AF{};        // mol-fraction relations of the targets
-    arr2<double, MAXM, MAXM> Q{};         // AF^-1
-    arr2<double, MAXM, MAXS> B{};         // coupling of the targets to the others
+    // The three matrices are written in full (1..NSMF, 1..NO) before they are read,
+    // so they are not cleared on every call (6.6 KB).
+    arr2<double, MAXM, MAXM> AF;          // mol-fraction relations of the targets
+    arr2<double, MAXM, MAXM> Q;           // AF^-1
+    arr2<double, MAXM, MAXS> B;           // coupling of the targets to the others
     arr1<double, MAXS> F{};               // optimisation cost of variable v
     arr2<double, MAXA, MAXS> DC{};        // conditioned balance column of variable v
     arr1<double, MAXA> EREL{};            // relative residual of row k
