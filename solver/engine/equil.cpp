@@ -51,12 +51,15 @@ void name_row(STATE& S, int J1, int J2)
 // The conditioned atom numbers CN(k,j) = sum over l of N(IB(l),j) C(k,l) depend on
 // the basis alone (its atoms IB and conditioning matrix C), which most passes leave
 // as it is; they are formed again, in the same order, only when the basis differs
-// from the one they were formed for.  One record for one call of EQUIL.
+// from the one they were formed for.  With them the atom numbers of the basis atoms
+// as reals, NI(k,j) = N(IB(k),j), the values every product with N(IB(k),j) uses.
+// One record for one call of EQUIL.
 struct CONDNUM {
     int NB = -1;                     // none formed yet
     arr1<int, MAXA> IB;
     arr2<double, MAXA, MAXA> C;
     arr2<double, MAXA, MAXS> CN;
+    arr2<double, MAXA, MAXS> NI;
 
     void update(const STATE& S)
     {
@@ -73,6 +76,8 @@ struct CONDNUM {
             for (int L = 1; L <= S.NB; ++L) C(K, L) = S.C(K, L);
         }
         for (int J = 1; J <= S.NS; ++J)
+            for (int K = 1; K <= S.NB; ++K) NI(K, J) = (double)S.N(S.IB(K), J);
+        for (int J = 1; J <= S.NS; ++J)
             for (int K = 1; K <= S.NB; ++K) {
                 double X = 0.0;
                 for (int L = 1; L <= S.NB; ++L) X += S.N(S.IB(L), J) * S.C(K, L);
@@ -86,6 +91,7 @@ struct CONDNUM {
 void evaluate(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
+    CC.update(S);
     // 2. Mol fractions from the element potentials, phase by phase; absent phases
     //    too, since their Z tells whether they should appear.
     Q.ZERR = 0.0;
@@ -95,7 +101,7 @@ void evaluate(STATE& S, CONDNUM& CC)
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
             double T = -S.G(J);
-            for (int K = 1; K <= S.NB; ++K) T += S.N(S.IB(K), J) * S.LAMDA(K);
+            for (int K = 1; K <= S.NB; ++K) T += CC.NI(K, J) * S.LAMDA(K);
             S.X(J) = EXPG(T);
             Q.Z(M) += S.X(J);
         }
@@ -109,7 +115,6 @@ void evaluate(STATE& S, CONDNUM& CC)
     }
 
     // 3. Population errors, plain and conditioned, with their scales.
-    CC.update(S);
     Q.RERR = 0.0;
     Q.CERR = 0.0;
     for (int K = 1; K <= S.NB; ++K) {
@@ -125,7 +130,7 @@ void evaluate(STATE& S, CONDNUM& CC)
             double DM = 0.0;
             for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
                 if (S.KB(J) == kb::EXCLUDED) continue;
-                double T = S.N(S.IB(K), J) * S.X(J);
+                double T = CC.NI(K, J) * S.X(J);
                 Q.DPH(K, M) += T;
                 T = T * S.PMOLS(M);
                 if (std::fabs(T) > SP) SP = std::fabs(T);
@@ -139,7 +144,7 @@ void evaluate(STATE& S, CONDNUM& CC)
                 T = T * S.PMOLS(M);
                 if (std::fabs(T) > SC) SC = std::fabs(T);
                 Q.HC(K) += T;
-                for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) += S.N(S.IB(L), J) * T;
+                for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) += CC.NI(L, J) * T;
             }
             // A sum lost in rounding is exactly zero.
             if (std::fabs(Q.DCPH(K, M)) < DM * SMALL) Q.DCPH(K, M) = 0.0;
