@@ -36,8 +36,14 @@ namespace {
         // 1.1 Scale each active row by its largest element, so that the pivot search
         //     compares rows of any magnitude fairly; a zero row is singular.
         for (int I = 1; I <= K; ++I) {
+            // fmax(SMAX, |A(I,J)|): SMAX starts at 0 and so is never NaN, and |A(I,J)|
+            // is never -0, so the larger of the two, a NaN ignored, is this one
+            // comparison (a single maximum instruction).
             double SMAX = 0.0;
-            for (int J = 1; J <= K; ++J) SMAX = common::FMAX(SMAX, std::fabs(a(I, J)));
+            for (int J = 1; J <= K; ++J) {
+                const double X = std::fabs(a(I, J));
+                SMAX = X > SMAX ? X : SMAX;
+            }
             if (SMAX == 0.0) { IERR = ierr::SINGULAR; return; }
             const double RS = 1.0 / SMAX;
             for (int J = 1; J <= K; ++J) a(I, J) *= RS;
