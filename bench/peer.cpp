@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/channel.h"
 #include "solver/engine/engine.h"
 #include "solver/state/filetab.h"
 
@@ -80,7 +81,9 @@ int main(int ARGC, char** ARGV)
         }
     }
     engine::STATE& S = S0;
+    common::Channels IO;  // the engine's monitor channels (level 0: never written)
     S.FT = &F;
+    S.IO = &IO;
     S.NA = F.FNA;
     S.NP = 1;
     S.NS = F.FNS;

@@ -47,7 +47,6 @@ inline common::Channels& IO()
     static common::Channels* C = [] {
         auto* X = new common::Channels;
         common::CONSOLE(*X, nullptr, &NOWHERE());
-        common::CONSOLE(common::shared_channels(), nullptr, &NOWHERE());  // the engine's monitor
         return X;
     }();
     return *C;
@@ -71,6 +70,7 @@ inline void MIX(engine::STATE& S, const thermo::FILETAB& F, const std::vector<st
 {
     S = engine::STATE{};
     S.FT = &F;
+    S.IO = &IO();  // the engine's monitor (never written at level 0)
     std::vector<int> K;
     for (int PASS = 0; PASS < 2; ++PASS)  // gases first
         for (const std::string& N : NAMES)
