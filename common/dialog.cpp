@@ -48,9 +48,9 @@ bool YESNO(Channels& io, const char* QUESTION)
     }
     BUF[N++] = ' ';
     for (;;) {
-        // 2. Show it on a new line after a blank, and leave the cursor there.
-        WRITE(io, IUCON, "(/' '$)");
-        for (int K = 0; K < N; ++K) WRITE(io, IUCON, "(A1$)", FLIST().a(&BUF[K], 1));
+        // 2. Show it on a new line after a blank, and leave the cursor there (one
+        // record of the whole text, not a WRITE of each character).
+        WRITE(io, IUCON, "(/' ',A$)", FLIST().a(BUF, N));
         // 3. Only the first character of the answer counts.
         char ANS = ' ';
         READF(io, IUCON, "(A)", RLIST().a(&ANS, 1));

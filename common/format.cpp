@@ -12,6 +12,7 @@
 #include "common/format.h"
 
 #include <cassert>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -31,21 +32,21 @@ namespace common {
 FLIST& FLIST::i(long long X)
 {
     assert(N < CAP);
-    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'I'; V[N].I = X; ++N; }
+    if (N < CAP) V[N++] = FVAL{'I', X, 0.0, nullptr, 0};
     return *this;
 }
 
 FLIST& FLIST::r(double X)
 {
     assert(N < CAP);
-    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'R'; V[N].R = X; ++N; }
+    if (N < CAP) V[N++] = FVAL{'R', 0, X, nullptr, 0};
     return *this;
 }
 
 FLIST& FLIST::a(const char* S, int L)
 {
     assert(N < CAP);
-    if (N < CAP) { V[N] = FVAL{}; V[N].K = 'A'; V[N].S = S; V[N].L = L; ++N; }
+    if (N < CAP) V[N++] = FVAL{'A', 0, 0.0, S, L};
     return *this;
 }
 
@@ -145,7 +146,7 @@ void RIGHT(char* OUT, int W, const char* S, int N)
 void EDITI(char* OUT, int W, long long V)
 {
     char B[32];
-    int N = std::snprintf(B, sizeof B, "%lld", V);
+    const int N = (int)(std::to_chars(B, B + sizeof B, V).ptr - B);
     RIGHT(OUT, W, B, N);
 }
 
@@ -184,13 +185,15 @@ void EDITF(char* OUT, int W, int D, int K, double X)
         DD = D;
         K = 0;
     }
+    // The digits of the exact binary value correctly rounded to DD decimals (to_chars
+    // rounds exactly as the C library's %.*f does, without its locale and parsing).
     char B[1200];  // 309 digits before the point, up to MAXW + MAXK after it
-    std::snprintf(B, sizeof B, "%.*f", DD, AX);
+    const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::fixed, DD).ptr;
     // Digits without the point, and the position of the point among them.
     char G[1200];
     int NG = 0;
     int PT = -1;
-    for (char* C = B; *C; ++C) {
+    for (const char* C = B; C < BE; ++C) {
         if (*C == '.') PT = NG;
         else G[NG++] = *C;
     }
@@ -242,20 +245,38 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     if (AX == 0.0) {
         std::memset(G, '0', SIG);
     } else {
+        // SIG significant digits of the exact value, correctly rounded: d.ddde+xx.
         char B[320];
-        std::snprintf(B, sizeof B, "%.*e", SIG - 1, AX);
+        const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::scientific, SIG - 1).ptr;
         int NG = 0;
-        char* C = B;
-        for (; *C && *C != 'e'; ++C)
+        const char* C = B;
+        for (; C < BE && *C != 'e'; ++C)
             if (*C != '.') G[NG++] = *C;
-        assert(NG == SIG && *C == 'e');
-        EXP = std::atoi(C + 1) + 1 - K;
+        assert(NG == SIG && C < BE && *C == 'e');
+        // The exponent: its sign, then at least two digits.
+        ++C;
+        const bool ENEG = C < BE && *C == '-';
+        if (C < BE && (*C == '-' || *C == '+')) ++C;
+        int E10 = 0;
+        for (; C < BE; ++C) E10 = E10 * 10 + (*C - '0');
+        EXP = (ENEG ? -E10 : E10) + 1 - K;
     }
     int AE = EXP < 0 ? -EXP : EXP;
     if (AE > 999) { STARS(OUT, W); return; }
-    char E[8];
-    if (AE <= 99) std::snprintf(E, sizeof E, "E%c%02d", EXP < 0 ? '-' : '+', AE);
-    else std::snprintf(E, sizeof E, "%c%03d", EXP < 0 ? '-' : '+', AE);
+    // E+nn up to 99, +nnn beyond.
+    char E[4];
+    const char SGN = EXP < 0 ? '-' : '+';
+    if (AE <= 99) {
+        E[0] = 'E';
+        E[1] = SGN;
+        E[2] = (char)('0' + AE / 10);
+        E[3] = (char)('0' + AE % 10);
+    } else {
+        E[0] = SGN;
+        E[1] = (char)('0' + AE / 100);
+        E[2] = (char)('0' + AE / 10 % 10);
+        E[3] = (char)('0' + AE % 10);
+    }
     int NBEFORE = K > 0 ? K : 0;
     int NAFTER = K > 0 ? SIG - NBEFORE : D;
     int LEN = (NEG ? 1 : 0) + NBEFORE + 1 + NAFTER + 4;
@@ -293,15 +314,27 @@ struct OREC {
         if (N > 0) OUT.PUT(B, N);
         N = 0;
     }
-    void CH(char C)
-    {
-        if (N == (int)sizeof B) FLUSH();
-        B[N++] = C;
-    }
+    // The held-back blanks, then L characters of S (L may be 0: the blanks still
+    // come out, as something follows them).  The buffer goes to the sink when it is
+    // full and more is to come.
     void PUT(const char* S, int L)
     {
-        for (; PEND > 0; --PEND) CH(' ');
-        for (int K = 0; K < L; ++K) CH(S[K]);
+        constexpr int CAP = (int)sizeof B;
+        while (PEND > 0) {
+            if (N == CAP) FLUSH();
+            const int K = PEND < CAP - N ? PEND : CAP - N;
+            std::memset(B + N, ' ', K);
+            N += K;
+            PEND -= K;
+        }
+        while (L > 0) {
+            if (N == CAP) FLUSH();
+            const int K = L < CAP - N ? L : CAP - N;
+            std::memcpy(B + N, S, K);
+            N += K;
+            S += K;
+            L -= K;
+        }
     }
     void END()
     {
@@ -364,9 +397,19 @@ void EDITVALUE(OREC& R, const FITEM& X, const FVAL& V, int K)
 // Literal text: two apostrophes stand for one.
 void LITERAL(OREC& R, const char* FMT, const FITEM& X)
 {
-    for (int J = X.W; J < X.D; ++J) {
-        R.PUT(FMT + J, 1);
-        if (FMT[J] == '\'') ++J;
+    // Runs up to and including an apostrophe; its partner is skipped.  An empty
+    // literal puts nothing, so blanks held back before it stay held back.
+    int J = X.W;
+    while (J < X.D) {
+        int E = J;
+        while (E < X.D && FMT[E] != '\'') ++E;
+        if (E < X.D) {  // a doubled apostrophe: one of them is written
+            R.PUT(FMT + J, E + 1 - J);
+            J = E + 2;
+        } else {
+            R.PUT(FMT + J, E - J);
+            J = E;
+        }
     }
 }
 
@@ -703,12 +746,16 @@ int READLD(const LINESRC& SRC, const RLIST& L)
     if (L.N == 0) return SRC(LINE) == RDOK ? RDOK : RDEOF;
     // Values are converted first and stored only when the whole list has been
     // read, so that a failed read leaves every target as it was.
+    // Each value is kept converted (a number's text is not: 360 bytes a value made
+    // a 64 KB frame).
     struct TMP {
         long long I = 0;
-        NUMTEXT T;
+        double D = 0.0;
+        float F = 0.0f;
         std::string A;
     };
     TMP V[RLIST::CAP];
+    NUMTEXT NT;
     int VI = 0;
     while (VI < L.N) {
         if (SRC(LINE) != RDOK) return VI == 0 ? RDEOF : RDERR;
@@ -725,7 +772,7 @@ int READLD(const LINESRC& SRC, const RLIST& L)
                 V[VI].A.assign(S + P, Q - P);
             } else {
                 bool INTONLY = false;
-                if (!LDNUMBER(S + P, Q - P, INTONLY, V[VI].T)) return RDERR;
+                if (!LDNUMBER(S + P, Q - P, INTONLY, NT)) return RDERR;
                 if (T.K == 'h' || T.K == 'i') {
                     // An integer is written as one, and holds 16 bits.
                     if (!INTONLY) return RDERR;
@@ -735,8 +782,8 @@ int READLD(const LINESRC& SRC, const RLIST& L)
                     V[VI].I = X;
                 } else {
                     // Overflow of the target's precision fails the read.
-                    if (T.K == 'f' && std::isinf(std::strtof(V[VI].T.S, nullptr))) return RDERR;
-                    if (T.K == 'd' && std::isinf(std::strtod(V[VI].T.S, nullptr))) return RDERR;
+                    if (T.K == 'f' && std::isinf(V[VI].F = std::strtof(NT.S, nullptr))) return RDERR;
+                    if (T.K == 'd' && std::isinf(V[VI].D = std::strtod(NT.S, nullptr))) return RDERR;
                 }
             }
             ++VI;
@@ -748,8 +795,8 @@ int READLD(const LINESRC& SRC, const RLIST& L)
         switch (T.K) {
         case 'h': *(short*)T.P = (short)V[K].I; break;
         case 'i': *(int*)T.P = (int)V[K].I; break;
-        case 'f': *(float*)T.P = std::strtof(V[K].T.S, nullptr); break;
-        case 'd': *(double*)T.P = std::strtod(V[K].T.S, nullptr); break;
+        case 'f': *(float*)T.P = V[K].F; break;
+        case 'd': *(double*)T.P = V[K].D; break;
         case 'a': {
             char* D = (char*)T.P;
             int NA = (int)V[K].A.size() < T.L ? (int)V[K].A.size() : T.L;

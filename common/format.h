@@ -19,21 +19,24 @@
 
 namespace common {
 
-// One value of an output list.
+// One value of an output list (the adders of FLIST set every member).
 struct FVAL {
-    char K = 'I';          // 'I' integer, 'R' real, 'A' characters
-    long long I = 0;
-    double R = 0.0;
-    const char* S = nullptr;  // K = 'A': the characters (not NUL-terminated) ...
-    int L = 0;                // ... and their declared length
+    char K;          // 'I' integer, 'R' real, 'A' characters
+    long long I;
+    double R;
+    const char* S;   // K = 'A': the characters (not NUL-terminated) ...
+    int L;           // ... and their declared length
 };
 
 // An output list, filled in order: FLIST().i(NP).a(S.SNAME(J)).r(T).
-// Fixed capacity: nothing is allocated while a line is written.
+// Fixed capacity: nothing is allocated while a line is written.  The slots are
+// left uninitialised (the constructor is the program's own, so that not even
+// FLIST() clears 25 KB on every WRITE); only the N values added are read.
 struct FLIST {
     static constexpr int CAP = 640;
     FVAL V[CAP];
     int N = 0;
+    FLIST() {}
     FLIST& i(long long X);
     FLIST& r(double X);
     FLIST& a(const char* S, int L);
@@ -91,18 +94,20 @@ constexpr int RDOK = 0;    // values read
 constexpr int RDERR = 1;   // data that cannot be read with the format specification
 constexpr int RDEOF = -1;  // end of file before the first value
 
-// One target of an input list.
+// One target of an input list (the adders of RLIST set every member).
 struct RVAL {
-    char K = 'i';   // 'h' short, 'i' int, 'f' float, 'd' double, 'a' characters
-    void* P = nullptr;
-    int L = 0;      // K = 'a': declared length of the character field
+    char K;    // 'h' short, 'i' int, 'f' float, 'd' double, 'a' characters
+    void* P;
+    int L;     // K = 'a': declared length of the character field
 };
 
 // An input list: RLIST().a(FNAME), RLIST().d(T), RLIST().ds(&S.A(1), S.NA).
+// Uninitialised slots, as in FLIST.
 struct RLIST {
     static constexpr int CAP = 160;
     RVAL V[CAP];
     int N = 0;
+    RLIST() {}
     RLIST& h(short& X);
     RLIST& i(int& X);
     RLIST& f(float& X);

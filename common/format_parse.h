@@ -12,19 +12,22 @@ constexpr int MAXW = 255;     // field widths and decimals
 constexpr int MAXR = 9999;    // repeat counts and blanks
 constexpr int MAXK = 99;      // scale factors
 
+// An item is set in full when it is added, so that the 512 slots of a
+// specification need no clearing before every WRITE (10 KB).
 struct FITEM {
-    char T = 0;  // '\'' literal, A I F E (data), P scale, X blanks, / $ ( )
-    int R = 1;   // repeat count of a data item, a '/' or a group
-    int W = 0;   // width (A: 0 = the value's own length); P: k; X: n; literal: first offset
-    int D = 0;   // decimals; literal: offset after the last character
-    int M = 0;   // '(' and ')': index of the partner
+    char T;  // '\'' literal, A I F E (data), P scale, X blanks, / $ ( )
+    int R;   // repeat count of a data item, a '/' or a group
+    int W;   // width (A: 0 = the value's own length); P: k; X: n; literal: first offset
+    int D;   // decimals; literal: offset after the last character
+    int M;   // '(' and ')': index of the partner
 };
 
 struct FPARSED {
     const char* FMT = nullptr;
-    FITEM IT[MAXIT];
+    FITEM IT[MAXIT];  // items 0..N-1; the rest uninitialised
     int N = 0;
     int REVERT = 1;  // where reversion restarts: the last top-level group, or the start
+    constexpr FPARSED() {}
 };
 
 constexpr bool ISDIG(char C) { return C >= '0' && C <= '9'; }
@@ -44,8 +47,7 @@ constexpr int PARSE(const char* F, FPARSED& P)
     auto SKIP = [&] { while (F[POS] == ' ') ++POS; };
     auto ADD = [&](char T) -> FITEM* {
         if (P.N >= MAXIT) return nullptr;
-        P.IT[P.N] = FITEM{};
-        P.IT[P.N].T = T;
+        P.IT[P.N] = FITEM{T, 1, 0, 0, 0};
         return &P.IT[P.N++];
     };
     // An unsigned number with insignificant blanks; -1 when none, -2 when too big.

@@ -21,6 +21,7 @@
 // base species carries exactly one conditioned atom of its own and none of the
 // others, so the Newton systems are well scaled whatever the populations.
 #include <cmath>
+#include <cstring>
 
 #include "common/format.h"
 #include "solver/engine/avsing.h"
@@ -47,11 +48,50 @@ void name_row(STATE& S, int J1, int J2)
     WRITE(*S.IO, S.MONOUT, "(6X,6(4X,A8))", L);
 }
 
+// The conditioned atom numbers CN(k,j) = sum over l of N(IB(l),j) C(k,l) depend on
+// the basis alone (its atoms IB and conditioning matrix C), which most passes leave
+// as it is; they are formed again, in the same order, only when the basis differs
+// from the one they were formed for.  With them the atom numbers of the basis atoms
+// as reals, NI(k,j) = N(IB(k),j), the values every product with N(IB(k),j) uses.
+// One record for one call of EQUIL.
+struct CONDNUM {
+    int NB = -1;                     // none formed yet
+    arr1<int, MAXA> IB;
+    arr2<double, MAXA, MAXA> C;
+    arr2<double, MAXA, MAXS> CN;
+    arr2<double, MAXA, MAXS> NI;
+
+    void update(const STATE& S)
+    {
+        bool SAME = NB == S.NB;
+        for (int K = 1; SAME && K <= S.NB; ++K) {
+            SAME = IB(K) == S.IB(K);
+            for (int L = 1; SAME && L <= S.NB; ++L)
+                SAME = std::memcmp(&C(K, L), &S.C(K, L), sizeof(double)) == 0;
+        }
+        if (SAME) return;
+        NB = S.NB;
+        for (int K = 1; K <= S.NB; ++K) {
+            IB(K) = S.IB(K);
+            for (int L = 1; L <= S.NB; ++L) C(K, L) = S.C(K, L);
+        }
+        for (int J = 1; J <= S.NS; ++J)
+            for (int K = 1; K <= S.NB; ++K) NI(K, J) = (double)S.N(S.IB(K), J);
+        for (int J = 1; J <= S.NS; ++J)
+            for (int K = 1; K <= S.NB; ++K) {
+                double X = 0.0;
+                for (int L = 1; L <= S.NB; ++L) X += S.N(S.IB(L), J) * S.C(K, L);
+                CN(K, J) = X;
+            }
+    }
+};
+
 // Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
 // function, the population errors and the sums the steps are built from.
-void evaluate(STATE& S)
+void evaluate(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
+    CC.update(S);
     // 2. Mol fractions from the element potentials, phase by phase; absent phases
     //    too, since their Z tells whether they should appear.
     Q.ZERR = 0.0;
@@ -61,7 +101,7 @@ void evaluate(STATE& S)
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
             double T = -S.G(J);
-            for (int K = 1; K <= S.NB; ++K) T += S.N(S.IB(K), J) * S.LAMDA(K);
+            for (int K = 1; K <= S.NB; ++K) T += CC.NI(K, J) * S.LAMDA(K);
             S.X(J) = EXPG(T);
             Q.Z(M) += S.X(J);
         }
@@ -90,26 +130,21 @@ void evaluate(STATE& S)
             double DM = 0.0;
             for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
                 if (S.KB(J) == kb::EXCLUDED) continue;
-                double T = S.N(S.IB(K), J) * S.X(J);
+                double T = CC.NI(K, J) * S.X(J);
                 Q.DPH(K, M) += T;
                 T = T * S.PMOLS(M);
                 if (std::fabs(T) > SP) SP = std::fabs(T);
                 Q.PERR(K) += T;
                 // The base species of another atom carries no conditioned atom k.
                 if (S.KB(J) == kb::BASE && S.JB(K) != J) continue;
-                double CN = 0.0;
-                if (S.KB(J) == kb::BASE) {
-                    CN = 1.0;
-                } else {
-                    for (int L = 1; L <= S.NB; ++L) CN += S.N(S.IB(L), J) * S.C(K, L);
-                }
+                const double CN = S.KB(J) == kb::BASE ? 1.0 : CC.CN(K, J);
                 T = CN * S.X(J);
                 if (std::fabs(T) > DM) DM = std::fabs(T);
                 Q.DCPH(K, M) += T;
                 T = T * S.PMOLS(M);
                 if (std::fabs(T) > SC) SC = std::fabs(T);
                 Q.HC(K) += T;
-                for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) += S.N(S.IB(L), J) * T;
+                for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) += CC.NI(L, J) * T;
             }
             // A sum lost in rounding is exactly zero.
             if (std::fabs(Q.DCPH(K, M)) < DM * SMALL) Q.DCPH(K, M) = 0.0;
@@ -805,6 +840,7 @@ void EQUIL(STATE& S)
         WRITE(*S.IO, S.MONOUT, "(' PC:  ',6(1PE12.4))", FLIST().rs(&S.PC(1), S.NB));
     }
 
+    CONDNUM CC;
     for (;;) {
         // 1. Pass limit: at most 201 passes.
         if (S.NPASS > 200) {
@@ -814,7 +850,7 @@ void EQUIL(STATE& S)
         S.NPASS += 1;
         Q.NMODE += 1;
         // 2, 3. Evaluation; 4. monitor.
-        evaluate(S);
+        evaluate(S, CC);
         pass_monitor(S);
         // 5. Convergence.
         if (Q.ZERR < SMALL && Q.CERR < SMALL) {

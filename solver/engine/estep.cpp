@@ -11,6 +11,7 @@
 // whose conditioned population is zero, whose equation becomes a ratio with it).
 #include <cmath>
 
+#include "common/fmax.h"
 #include "common/format.h"
 #include "solver/engine/engine.h"
 
@@ -249,7 +250,7 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
         for (int K = 2; K <= S.NB; ++K) {
             const double T = S.N(S.IB(K), J) * S.C(L, K);
             SUM = SUM + T;
-            AMAX = std::fmax(AMAX, std::fabs(T));
+            AMAX = common::FMAX(AMAX, std::fabs(T));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (SUM == 0.0) continue;

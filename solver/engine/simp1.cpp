@@ -14,6 +14,7 @@
 // Leaves the multipliers of the last pass in SLAMDA (first element potentials).
 #include <cmath>
 
+#include "common/fmax.h"
 #include "common/format.h"
 #include "solver/engine/engine.h"
 
@@ -119,7 +120,7 @@ int price(STATE& S, const SIMPLEX& W)
         for (int K = 1; K <= W.NBX; ++K) {
             const double T = ncol(S, W, K, J) * S.SLAMDA(K);
             SUM = SUM + T;
-            AMAX = std::fmax(AMAX, std::fabs(T));
+            AMAX = common::FMAX(AMAX, std::fabs(T));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
@@ -240,7 +241,7 @@ void exchange_zero_artificials(STATE& S, SIMPLEX& W)
             if (S.IERR != ierr::OK) return;
             double VMAX = 0.0;
             for (int KK = 1; KK <= W.NBX; ++KK)
-                VMAX = std::fmax(VMAX, std::fabs(S.AMAT(KK, MAXM + 1)));
+                VMAX = common::FMAX(VMAX, std::fabs(S.AMAT(KK, MAXM + 1)));
             if (std::fabs(S.AMAT(K, MAXM + 1)) > VMAX * SMALL) {
                 W.KBX(W.JBX(K)) = kb::ORDINARY;
                 S.MOLS(J) = 0.0;

@@ -15,6 +15,7 @@
 // cannot be met.
 #include <cmath>
 
+#include "common/fmax.h"
 #include "common/format.h"
 #include "solver/engine/engine.h"
 
@@ -36,9 +37,11 @@ struct PROGRAMME {
                                           // positive while basic
     arr1<int, MAXA> LB2{};                // variable at basis position k
     arr1<double, MAXS + MAXA> Y{};        // value of variable v
-    arr2<double, MAXM, MAXM> AF{};        // mol-fraction relations of the targets
-    arr2<double, MAXM, MAXM> Q{};         // AF^-1
-    arr2<double, MAXM, MAXS> B{};         // coupling of the targets to the others
+    // The three matrices are written in full (1..NSMF, 1..NO) before they are read,
+    // so they are not cleared on every call (6.6 KB).
+    arr2<double, MAXM, MAXM> AF;          // mol-fraction relations of the targets
+    arr2<double, MAXM, MAXM> Q;           // AF^-1
+    arr2<double, MAXM, MAXS> B;           // coupling of the targets to the others
     arr1<double, MAXS> F{};               // optimisation cost of variable v
     arr2<double, MAXA, MAXS> DC{};        // conditioned balance column of variable v
     arr1<double, MAXA> EREL{};            // relative residual of row k
@@ -241,7 +244,7 @@ int price(STATE& S, PROGRAMME& W)
         for (int K = 1; K <= S.NB; ++K) {
             const double T = col(S, W, K, V) * S.SLAMDA(K);
             SUM = SUM + T;
-            AMAX = std::fmax(AMAX, std::fabs(T));
+            AMAX = common::FMAX(AMAX, std::fabs(T));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' L,SL = ',I4,1PE14.5)", FLIST().i(V).r(SUM));
@@ -316,7 +319,7 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
         for (int M = 1; M <= S.NB; ++M) {
             const int V = W.LB2(M);
             const double T = W.Y(V) * col(S, W, K, V);
-            AMAX = std::fmax(AMAX, std::fabs(T));
+            AMAX = common::FMAX(AMAX, std::fabs(T));
             R = R - T;
         }
         if (AMAX != 0.0) R = std::fabs(R / AMAX);
@@ -463,7 +466,7 @@ void distribute(STATE& S, const PROGRAMME& W)
             const double T2 = W.Q(I, IP) * BY;
             SUM = (IP == 1) ? T1 : SUM + T1;
             SUM = SUM + T2;
-            AMAX = std::fmax(AMAX, std::fmax(std::fabs(T1), std::fabs(T2)));
+            AMAX = common::FMAX(AMAX, common::FMAX(std::fabs(T1), std::fabs(T2)));
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         S.MOLS(J) = SUM;
