@@ -316,6 +316,7 @@ PROBLEM READPB(const std::string& PATH)
     } else {
         auto* AT = AN->as_table();
         if (!AT || AT->empty()) FAULT(FILE, AN->source(), "expected [atoms] as a table of atom symbols and their mols");
+        PB.ATOMSWHERE = WHERE(FILE, AN->source());
         for (auto& [K, V] : INORDER(*AT)) {
             const std::string SYM(K->str());
             if (SYM.empty() || SYM.size() > 2) FAULT(FILE, K->source(), "expected an atom symbol of one or two characters");

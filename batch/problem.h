@@ -53,6 +53,7 @@ struct PROBLEM {
     std::vector<std::vector<std::string>> PHWHERE;  // "FILE:LINE:COL" of each name
     std::vector<REACT> REACTS;                      // [reactants], in file order
     std::vector<std::pair<std::string, double>> ATOMS;  // or [atoms], in file order
+    std::string ATOMSWHERE;                         // "FILE:LINE:COL" of [atoms]
     std::string PUNIT = "atm";                      // unit of P in the file
     double PFACT = 101325.0;                        // Pa per unit
     bool WARM = true;                               // default of the cases

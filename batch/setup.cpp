@@ -212,13 +212,13 @@ void FROMATOMS(const PROBLEM& PB, STATE& S)
         for (auto& [SYM, X] : PB.ATOMS)
             if (common::SYM2(SYM) == S.ANAME(I)) { S.A(I) = X; FOUND = true; }
         if (!FOUND)
-            throw PROBERR(PB.FILE + ": expected the mols of " + S.ANAME(I).trimmed() + " atoms in [atoms]");
+            throw PROBERR(PB.ATOMSWHERE + ": expected the mols of " + S.ANAME(I).trimmed() + " atoms in [atoms]");
     }
     for (auto& [SYM, X] : PB.ATOMS) {
         bool FOUND = false;
         for (int I = 1; I <= S.NA; ++I)
             if (common::SYM2(SYM) == S.ANAME(I)) FOUND = true;
-        if (!FOUND) throw PROBERR(PB.FILE + ": atom " + SYM + " of [atoms] is in no species of the phases");
+        if (!FOUND) throw PROBERR(PB.ATOMSWHERE + ": atom " + SYM + " of [atoms] is in no species of the phases");
     }
 }
 
