@@ -42,14 +42,12 @@ void LOAD(const PROBLEM& PB, thermo::FILETAB& F, std::vector<std::string>& NOTES
     F.KSPUNF = FRD ? 1 : 0;
     F.FNS = 0;
     F.FNA = 0;
-    if (common::FOPENHOST(IUSPF, P, FRD) != 0) throw PROBERR(P + ": the species file cannot be opened");
-    struct CLOSER {
-        ~CLOSER() { common::FCLOSE(IUSPF); }
-    } CL;
+    common::Channels IO;  // closes the file at the end, whatever the way out
+    if (common::fopen_host(IO, IUSPF, P, FRD) != 0) throw PROBERR(P + ": the species file cannot be opened");
     for (;;) {
         const int K = F.FNS + 1;
         species::SPREC R;
-        const int RC = species::SPREAD(IUSPF, R, false);
+        const int RC = species::SPREAD(IO, IUSPF, R, false);
         if (RC == common::RDEOF) break;
         if (RC != common::RDOK)
             throw PROBERR(P + ": error reading the species file after " + std::to_string(F.FNS) +

@@ -19,14 +19,16 @@
 // with its formulas, and the same derivatives give cp and gamma; the frozen ones
 // come from the same four evaluations at the solution's frozen composition.
 //
-// The engine keeps values of its routines in static storage between calls (the
-// restart test of EPROP, for one), so one chain at a time runs in it: ENGLOCK.
+// The engine keeps what its routines remember from one call to the next in the
+// problem state itself, so each chain works on states of its own and chains run
+// side by side on threads; a copy of a state carries its memory with it (a restart
+// from a converged case is judged by that case's own last evaluation).  The engine
+// writes nothing at monitor level 0, and the species table is only read.
 #include "batch/solve.h"
 
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "solver/engine/engine.h"
@@ -36,8 +38,6 @@ namespace batch {
 using engine::STATE;
 
 namespace {
-
-std::mutex ENGLOCK;
 
 double GETVAR(const STATE& S, char V)
 {
@@ -237,14 +237,6 @@ bool SPECRUN(STATE& S, const CASEIN& C, int MODE1, double TEST, double PEST)
     return S.IERR == 0;
 }
 
-// Make the engine's last evaluation that of the converged state S, so that a
-// restart (MODE 2) from it is judged near or far from its own T and P.
-void PRIME(STATE& S)
-{
-    double V, U, H, SS, WM;
-    engine::EPROP(S, 3, S.T, S.P, V, U, H, SS, WM);
-}
-
 // Continuation from the converged state ANCH: the pair's values moved from those of
 // ANCH to the case's in N steps (P and V geometrically), each an SPROP from the last.
 bool CONTIN(const CASEIN& C, const STATE& ANCH, STATE& S)
@@ -256,8 +248,6 @@ bool CONTIN(const CASEIN& C, const STATE& ANCH, STATE& S)
     }
     for (int N : {4, 16, 64}) {
         S = ANCH;
-        PRIME(S);
-        if (S.IERR != 0) return false;
         bool OK = true;
         for (int I = 1; I <= N && OK; ++I) {
             const double F = (double)I / N;
@@ -369,7 +359,6 @@ std::string FAILTEXT(int IERR)
 
 void SOLVECHAIN(const SYSTEM& SY, const std::vector<CASEIN>& IN, std::vector<RESULT>& OUT)
 {
-    std::lock_guard<std::mutex> LOCK(ENGLOCK);
     OUT.assign(IN.size(), RESULT());
     auto S = std::make_unique<STATE>();
     std::unique_ptr<STATE> LASTOK;  // the last converged case of the chain
@@ -395,8 +384,7 @@ void SOLVECHAIN(const SYSTEM& SY, const std::vector<CASEIN>& IN, std::vector<RES
         }
         if (!OK && !WARM && LASTOK) {
             *S = *LASTOK;
-            PRIME(*S);
-            OK = S->IERR == 0 && SPECRUN(*S, C, 2, LASTOK->T, LASTOK->P);
+            OK = SPECRUN(*S, C, 2, LASTOK->T, LASTOK->P);
             R.METHOD = "restart";
         }
         // A converged state to continue or search from: the last converged case, or
