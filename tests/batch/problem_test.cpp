@@ -138,12 +138,9 @@ TEST(ProblemFile, ExitStatusesAndCommandLine)
     R = bt::EQBATCH(D.DIR, "--help");
     EXPECT_EQ(R.STATUS, 0);
     EXPECT_NE(R.OUT.find("T_estimate"), std::string::npos);
-    // A case that fails: status 1, every case written with its status and failure.
-    harness::WRITEFILE(D.DIR / "fail.toml",
-                       "species = \"ALOX.FRD\"\n"
-                       "phases = [[\"*\"], [\"AL2O3(L)\"]]\n"
-                       "[atoms]\nAl = 2.0\nO = 3.0\n"
-                       "[[case]]\npair = \"TP\"\nT = [3000.0, 3940.0]\nP = 1.0\nwarm = false\n");
+    // A case that fails: status 1, every case written with its status and failure
+    // (a volume no gas of this mixture reaches at 1 atm).
+    harness::WRITEFILE(D.DIR / "fail.toml", GOOD + "[[case]]\npair = \"PV\"\nP = 1.0\nV = 1.0e-6\nT_estimate = 1000.0\n");
     R = bt::EQBATCH(D.DIR, "fail.toml -o out.csv --quiet");
     ASSERT_EQ(R.STATUS, 1) << R.ERR;
     const auto ROWS = bt::READCSV(harness::READFILE(D.DIR / "out.csv"));
