@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* KEYS =
+const char* const KEYS =
     "Problem file (TOML); docs/eqbatch.md describes every key:\n"
     "  species = \"data/COMB.FRD\"      species file (.DAT or .FRD, told by the content);\n"
     "                                  relative: beside the problem file, else here\n"

@@ -11,7 +11,7 @@ namespace batch {
 
 namespace {
 
-const char* PAIRNAME[] = {"", "TP", "TV", "TS", "PV", "PH", "PS", "VU", "VH", "VS"};
+const char* const PAIRNAME[] = {"", "TP", "TV", "TS", "PV", "PH", "PS", "VU", "VH", "VS"};
 
 std::string NUM(double X)
 {
