@@ -1,6 +1,7 @@
 // output.cpp: WRITECSV, WRITEJSON and WRITESUMMARY.
 #include "batch/output.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,8 +18,8 @@ std::string NUM(double X)
 {
     if (!std::isfinite(X)) return "";
     char B[40];
-    std::snprintf(B, sizeof B, "%.9e", X);
-    return B;
+    const auto R = std::to_chars(B, B + sizeof B, X, std::chars_format::scientific, 9);
+    return std::string(B, R.ptr);
 }
 
 std::string CSVFIELD(const std::string& S)
