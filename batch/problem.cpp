@@ -122,9 +122,9 @@ struct PAIRDEF {
 const PAIRDEF PAIRS[] = {{"TP", 1}, {"TV", 2}, {"TS", 3}, {"PV", 4}, {"PH", 5},
                          {"PS", 6}, {"VU", 7}, {"VH", 8}, {"VS", 9}};
 
-CASESPEC READCASE(const std::string& FILE, const toml::table& T, const PROBLEM& PB, bool HAVEREACT)
+CASEDEF READCASE(const std::string& FILE, const toml::table& T, const PROBLEM& PB, bool HAVEREACT)
 {
-    CASESPEC C;
+    CASEDEF C;
     C.WHERE = WHERE(FILE, T.source());
     C.WARM = PB.WARM;
     const toml::node* PN = T.get("pair");

@@ -30,7 +30,7 @@ struct REACT {
 };
 
 // One [[case]] table.
-struct CASESPEC {
+struct CASEDEF {
     std::string PAIR;             // "TP", "TV", .. "VS"
     int MODEI = 1;                // the engine's code of the pair, 1..9
     char VAR[2] = {'T', 'P'};     // the pair's two variables
@@ -57,7 +57,7 @@ struct PROBLEM {
     std::string PUNIT = "atm";                      // unit of P in the file
     double PFACT = 101325.0;                        // Pa per unit
     bool WARM = true;                               // default of the cases
-    std::vector<CASESPEC> CASES;
+    std::vector<CASEDEF> CASES;
 };
 
 // Read and check the whole problem file; throws PROBERR.

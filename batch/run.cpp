@@ -12,7 +12,7 @@ std::vector<std::vector<CASEIN>> EXPAND(const PROBLEM& PB)
     std::vector<std::vector<CASEIN>> CHAINS;
     int INDEX = 0;
     for (size_t K = 0; K < PB.CASES.size(); ++K) {
-        const CASESPEC& C = PB.CASES[K];
+        const CASEDEF& C = PB.CASES[K];
         const std::vector<double>& IN = C.VALS[0];
         const std::vector<double>& OUT = C.VALS[1];
         const bool ONE = IN.size() == 1 || OUT.size() == 1;
@@ -22,7 +22,7 @@ std::vector<std::vector<CASEIN>> EXPAND(const PROBLEM& PB)
             for (double XI : IN) {
                 CASEIN E;
                 E.INDEX = ++INDEX;
-                E.SPEC = (int)K;
+                E.TABLE = (int)K;
                 E.MODEI = C.MODEI;
                 E.VAR[0] = C.VAR[0];
                 E.VAR[1] = C.VAR[1];

@@ -316,12 +316,12 @@ SYSTEM BUILD(PROBLEM& PB)
         SY.FROZ = std::make_unique<STATE>(S);
         std::string WHY;
         SY.HAVEFROZ = FROZEN(PB, *SY.FROZ, WHY);
-        for (const CASESPEC& C : PB.CASES)
+        for (const CASEDEF& C : PB.CASES)
             if (C.FROZEN && !SY.HAVEFROZ) throw PROBERR(WHY);
         REACTH(PB, SY);
     }
     // The values "reactants" of H and U.
-    for (CASESPEC& C : PB.CASES)
+    for (CASEDEF& C : PB.CASES)
         for (int K = 0; K < 2; ++K) {
             if (!C.FROMREACT[K]) continue;
             const bool H = C.VAR[K] == 'H';

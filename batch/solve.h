@@ -15,7 +15,7 @@ namespace batch {
 // One case as the engine takes it.
 struct CASEIN {
     int INDEX = 0;         // case number, 1..
-    int SPEC = 0;          // its [[case]] table, 0..
+    int TABLE = 0;         // its [[case]] table, 0..
     int MODEI = 1;         // the pair, 1..9
     char VAR[2] = {'T', 'P'};
     double VAL[2] = {0, 0};  // the pair's values (SI; P in Pa)
