@@ -264,9 +264,12 @@ bool INNER2(STATE& S, double T, double P, const double* LAM0, double* LAMOUT)
 void LAMBYATOM(const STATE& S, double* L)
 {
     for (int I = 1; I <= S.NA; ++I) L[I] = 0.0;
-    for (int K = 1; K <= S.NB; ++K) L[S.IB(K)] = S.LAMDA(K);
+    // (A state an iteration gave up at may hold a basis not yet filled.)
+    for (int K = 1; K <= S.NB; ++K)
+        if (S.IB(K) >= 1 && S.IB(K) <= S.NA) L[S.IB(K)] = S.LAMDA(K);
     for (int K = S.NB + 1; K <= S.NA; ++K) {
         const int I = S.IB(K);
+        if (I < 1 || I > S.NA) continue;
         int JM = 0;
         for (int J = 1; J <= S.NS; ++J)
             if (S.N(I, J) != 0 && S.X(J) > 0.0 && (JM == 0 || S.MOLS(J) > S.MOLS(JM))) JM = J;
