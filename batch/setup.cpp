@@ -266,6 +266,7 @@ void REACTH(const PROBLEM& PB, SYSTEM& SY)
     double HSUM = 0.0, USUM = 0.0, WT = 0.0;
     auto SCR = std::make_unique<STATE>();
     SCR->FT = SY.FT.get();
+    SCR->IO = SY.IO.get();
     for (const REACT& R : PB.REACTS) {
         const int KF = FINDF(F, common::NAME8(R.NAME));
         const bool GAS = F.FDENS(KF) == 0.0f;
@@ -302,6 +303,8 @@ SYSTEM BUILD(PROBLEM& PB)
     LOAD(PB, *SY.FT, SY.NOTES);
     STATE& S = *SY.BASE;
     S.FT = SY.FT.get();
+    SY.IO = std::make_unique<common::Channels>();
+    S.IO = SY.IO.get();
     S.MONOUT = common::IUCON;
     S.MONLEV = 0;
     SELECT(PB, *SY.FT, S);

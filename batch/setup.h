@@ -18,6 +18,9 @@
 namespace batch {
 
 struct SYSTEM {
+    // The channels the states point at.  The engine writes on them only at a monitor
+    // level above 0, and the cases run at 0, so the threads share them unwritten.
+    std::unique_ptr<common::Channels> IO;
     std::unique_ptr<thermo::FILETAB> FT;   // the loaded species
     std::unique_ptr<engine::STATE> BASE;   // the state every case starts from
     bool HAVEFROZ = false;                 // the reactants are all mixture species:
