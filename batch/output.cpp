@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/units.h"
+
 namespace batch {
 
 namespace {
@@ -51,7 +53,7 @@ void WRITECSV(std::ostream& O, const SYSTEM& SY, const std::vector<CASEIN>& CASE
             O << '\n';
             continue;
         }
-        for (double X : {E.T, E.P, E.P / 101325.0, E.V, E.U, E.H, E.S, E.WM}) O << ',' << NUM(X);
+        for (double X : {E.T, E.P, E.P / common::ATM, E.V, E.U, E.H, E.S, E.WM}) O << ',' << NUM(X);
         for (double X : {E.CPEQ, E.CPFR, E.GEQ, E.GFR, E.C}) O << ',' << (E.HAVES ? NUM(X) : "");
         for (int J = 1; J <= NS; ++J) O << ',' << NUM(E.XMIX[J]);
         O << '\n';
@@ -128,7 +130,7 @@ void WRITEJSON(std::ostream& O, const PROBLEM& PB, const SYSTEM& SY, const std::
         if (E.OK) {
             C["T_K"] = NUMJ(E.T);
             C["P_Pa"] = NUMJ(E.P);
-            C["P_atm"] = NUMJ(E.P / 101325.0);
+            C["P_atm"] = NUMJ(E.P / common::ATM);
             C["V_m3_per_kg"] = NUMJ(E.V);
             C["U_J_per_kg"] = NUMJ(E.U);
             C["H_J_per_kg"] = NUMJ(E.H);
@@ -187,7 +189,7 @@ void WRITESUMMARY(std::ostream& O, const SYSTEM& SY, const std::vector<CASEIN>& 
             char C[20] = "";
             if (E.HAVES) std::snprintf(C, sizeof C, "%8.1f", E.C);
             std::snprintf(B, sizeof B, "%6d %-4s %-6s %-14s %10.2f %11.4e %14.6e %12.6e %9.4f %8s  %s\n",
-                          CASES[I].INDEX, PAIRNAME[CASES[I].MODEI], "ok", E.METHOD.c_str(), E.T, E.P / 101325.0,
+                          CASES[I].INDEX, PAIRNAME[CASES[I].MODEI], "ok", E.METHOD.c_str(), E.T, E.P / common::ATM,
                           E.H, E.S, E.WM, C, E.MESSAGE.c_str());
         }
         O << B;

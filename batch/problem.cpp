@@ -14,6 +14,8 @@
 
 #include <toml++/toml.h>
 
+#include "common/units.h"
+
 namespace batch {
 
 namespace {
@@ -264,7 +266,7 @@ PROBLEM READPB(const std::string& PATH)
         KNOWN(FILE, *UT, {"P"}, "[units]");
         if (auto* N = UT->get("P")) {
             struct U { const char* NAME; double F; };
-            const U UNITS[] = {{"atm", 101325.0}, {"bar", 1.0e5}, {"Pa", 1.0}, {"kPa", 1.0e3},
+            const U UNITS[] = {{"atm", common::ATM}, {"bar", 1.0e5}, {"Pa", 1.0}, {"kPa", 1.0e3},
                                {"MPa", 1.0e6}, {"psia", 6894.757293168361}};
             auto S = N->value_exact<std::string>();
             bool OK = false;

@@ -8,6 +8,7 @@
 
 #include "common/channel.h"
 #include "common/format.h"
+#include "common/units.h"
 #include "solver/thermo/spprop.h"
 #include "species/spfile.h"
 
@@ -260,7 +261,7 @@ bool FROZEN(const PROBLEM& PB, STATE& S, std::string& WHY)
 // from the tables (at 1 atm), or its given h; U = H - RT per mol of a gas.
 void REACTH(const PROBLEM& PB, SYSTEM& SY)
 {
-    constexpr double RGAS = 1.987165;  // cal/(mol K)
+    using common::RGAS;  // cal/(mol K)
     const thermo::FILETAB& F = *SY.FT;
     SY.HAVEH = SY.HAVEU = !PB.REACTS.empty();
     double HSUM = 0.0, USUM = 0.0, WT = 0.0;
@@ -272,14 +273,14 @@ void REACTH(const PROBLEM& PB, SYSTEM& SY)
         const bool GAS = F.FDENS(KF) == 0.0f;
         double H = 0.0;  // kcal/mol
         if (R.HASH) {
-            H = R.HMOL / 4184.0;
+            H = R.HMOL / common::JKCAL;
         } else if (R.HAST) {
             SCR->NS = 1;
             SCR->IFILE(1) = KF;
             SCR->HFORM(1) = F.FHFOR(KF);
             SCR->DENS(1) = F.FDENS(KF);
             SCR->WMOL(1) = F.FWMOL(KF);
-            thermo::SPPROP(*SCR, R.T, 101325.0);
+            thermo::SPPROP(*SCR, R.T, common::ATM);
             H = SCR->HSP(1);
         } else {
             SY.HAVEH = SY.HAVEU = false;
@@ -289,7 +290,7 @@ void REACTH(const PROBLEM& PB, SYSTEM& SY)
         USUM += (H - (GAS ? RGAS * R.T / 1000.0 : 0.0)) * R.MOLS;
         WT += R.MOLS * F.FWMOL(KF);
     }
-    if (SY.HAVEH) SY.HREAC = 4184000.0 * HSUM / WT;
+    if (SY.HAVEH) SY.HREAC = 4184000.0 * HSUM / WT;  // kcal/g -> J/kg, as the property sums
     if (SY.HAVEU) SY.UREAC = 4184000.0 * USUM / WT;
 }
 
