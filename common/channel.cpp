@@ -210,6 +210,22 @@ int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool 
     return 0;
 }
 
+int fopen_host(Channels& io, int UNIT, const std::string& PATH, bool UNFORMATTED)
+{
+    if (UNIT < 1 || UNIT > MAXUNIT) return 1;
+    if (io.unit[UNIT].f) FCLOSE(io, UNIT);
+    std::error_code EC;
+    if (!std::filesystem::is_regular_file(PATH, EC)) return 1;
+    std::FILE* F = std::fopen(PATH.c_str(), "rb");
+    if (!F) return 1;
+    CHAN& C = io.unit[UNIT];
+    C = CHAN{};
+    C.f = F;
+    C.unf = UNFORMATTED;
+    if (UNFORMATTED) C.badsig = std::fgetc(F) != SIGBYTE;
+    return 0;
+}
+
 int FCLOSE(Channels& io, int UNIT)
 {
     CHAN* C = chan(io, UNIT);

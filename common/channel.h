@@ -90,6 +90,11 @@ bool FEXIST(const char* NAME, int LEN);
 // read-only or full device), with its error number in io.operr.
 int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool UNFORMATTED, bool FORWRITE);
 
+// Open an existing host file, by its host path as it is, for reading on UNIT (the
+// batch program takes any path it is given; the dialogues never call it).  Returns 0
+// when open, 1 when it cannot be opened.
+int fopen_host(Channels& io, int UNIT, const std::string& PATH, bool UNFORMATTED);
+
 // Close UNIT (an unformatted file written gets its end byte 0x82).  Returns 0 when
 // everything written on it reached the host file (or nothing was written), else the
 // system's error number of the first write, flush or close that failed: such a file

@@ -1,0 +1,42 @@
+// setup.h: the chemical system of a problem, built as the dialogue builds it.
+//
+// The species file is loaded into the file species table as the dialogue's loader
+// does (the first 20 species, their atoms merged into one list of at most 8); the
+// phases, the atom list, the atom counts and the constant data go into the problem
+// state exactly as the selection puts them there, and the populations are summed
+// from the reactants as the reactant dialogue sums them (or taken from [atoms]), so
+// that a case solved from this state is the run the dialogue would make with the
+// same answers.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/problem.h"
+#include "solver/state/state.h"
+
+namespace batch {
+
+struct SYSTEM {
+    // The channels the states point at.  The engine writes on them only at a monitor
+    // level above 0, and the cases run at 0, so the threads share them unwritten.
+    std::unique_ptr<common::Channels> IO;
+    std::unique_ptr<thermo::FILETAB> FT;   // the loaded species
+    std::unique_ptr<engine::STATE> BASE;   // the state every case starts from
+    bool HAVEFROZ = false;                 // the reactants are all mixture species:
+    std::unique_ptr<engine::STATE> FROZ;   // the state of a frozen case (MOLS, A)
+    double HREAC = 0.0, UREAC = 0.0;       // H and U of the reactants, J/kg
+    bool HAVEH = false, HAVEU = false;     // (when every reactant's T or h is known)
+    std::vector<std::string> NOTES;        // remarks on the set-up (species left out)
+    std::vector<std::string> XNAMES;       // column name of each species, "x:NAME"
+};
+
+// Load the species file and build the system; throws PROBERR (the species file or
+// a name of the problem cannot be used).
+SYSTEM BUILD(PROBLEM& PB);
+
+// The extrapolation warnings of a result: the present species whose table was
+// extended beyond its tabulated range at the final temperature, "" when none.
+std::string EXTRAP(const engine::STATE& S);
+
+}  // namespace batch
