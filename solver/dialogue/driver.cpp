@@ -142,7 +142,7 @@ void single_run(common::Channels& io, RunLoop& D, STATE& S)
 
     // 4-5. The run, and its failure by code (any other code is success).
     WRITE(io, CON, "(/' Working; PLEASE WAIT!')");
-    engine::SPROP(S, 1);
+    engine::SPROP(S, engine::emode::FRESH);
     if (failure_message(io, S.IERR)) {
         session_failed(io, EXIT_RUNFAILED);
         if (D.KLAST == 1) static_cast<engine::COMPOSITION&>(S) = D.LCOMP;  // the last completed run stays reusable
@@ -323,7 +323,7 @@ void DRIVER(common::Channels& io, STATE& S, FILETAB& F)
                 STEP = D;
                 break;
             }
-            STEP = S.MODEI <= 10 ? FRUN : GRUN;
+            STEP = S.MODEI == engine::modei::TABLE ? GRUN : FRUN;
             break;
 
         case FRUN:

@@ -53,7 +53,7 @@ void REPORT(common::Channels& io, const STATE& S, int UNIT)
                   FLIST().a(S.SNAME(J)).r(S.X(J)).r(S.XMIX(J)).r(S.YMASS(J)).r(S.MOLS(J)));
     }
     // 6.
-    if (S.KFROZ != 0) WRITE(io, UNIT, "(' The mol fractions were frozen for this calculation.')");
+    if (S.KFROZ != engine::kfroz::EQUILIBRIUM) WRITE(io, UNIT, "(' The mol fractions were frozen for this calculation.')");
 
     // 7-8. Mixture properties and the work done.
     WRITE(io, UNIT, "(/' * Species mols for the atom populations in mols.'// "

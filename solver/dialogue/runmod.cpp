@@ -185,13 +185,13 @@ int run_menu(common::Channels& io, RunLoop& D, const STATE& S)
               "( '  11   P and H same as last run'/ '  12   V and U same as last run'/"
               " '  13   Specified T, S same as last run'/ '  14   Specified P, S same as last run'/"
               " '  15   Specified V, S same as last run')");
-        if (S.KFROZ != 0) return 15;
+        if (S.KFROZ != engine::kfroz::EQUILIBRIUM) return 15;
         WRITE(io, IUCON, "( '  16   One of the above at a specified frozen composition')");
         if (D.KLAST != 1) return 16;
         WRITE(io, IUCON, "( '  17   One of the above at frozen composition of the last run')");
         return 17;
     }
-    if (S.KFROZ != 0) return 10;
+    if (S.KFROZ != engine::kfroz::EQUILIBRIUM) return 10;
     WRITE(io, IUCON, "( '  11   One of the above at a specified frozen composition')");
     return 11;
 }

@@ -69,7 +69,7 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
     // 6. No later run may reuse a composition of the table; every case is a (T,P) run.
     D.LNA = 0;
     D.KLAST = 0;
-    S.MODEI = 1;
+    S.MODEI = engine::modei::TP;
 
     // 7. The cases.
     for (int I = 1; I <= D.NPT; ++I) {
@@ -77,9 +77,9 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
         S.P = common::ATM * PATM;
         for (int J = 1; J <= D.NTT; ++J) {
             S.T = (double)D.TTAB(J);
-            engine::SPROP(S, 1);
+            engine::SPROP(S, engine::emode::FRESH);
             if (S.IERR != 0) session_failed(io, EXIT_RUNFAILED);
-            if (S.IERR == 3) {
+            if (S.IERR == engine::ierr::POPULATIONS) {
                 WRITE(io, CON, "(/'  IMPOSSIBLE populations; try again.'/)");
                 return;
             }
@@ -115,7 +115,7 @@ void TABTPL(common::Channels& io, const STATE& S, int UNIT)
                 "' |T, K     |P, atm   |m, g/mol |V, m3/kg |', "
                 "'U, J/kg  |H, J/kg  |S, J/kgK |c,m/s   |', 50(7('|',A8,1X),'|',A8,'|'))",
           L);
-    if (S.KFROZ != 0) WRITE(io, UNIT, "(/' These runs were made with frozen mol fractions.'/)");
+    if (S.KFROZ != engine::kfroz::EQUILIBRIUM) WRITE(io, UNIT, "(/' These runs were made with frozen mol fractions.'/)");
 }
 
 // TABHED: lines 1-4 of the table file.  Each group of the label lines ends with the
@@ -125,7 +125,7 @@ void TABHED(common::Channels& io, const STATE& S, int UNIT)
     FLIST L;
     for (int I = 1; I <= S.NA; ++I) L.a(S.ANAME(I)).r(S.A(I));
     WRITE(io, UNIT, "(' \"EQUIMIX\"'/ ' \"Atoms: \"',100('\"',A2,' mols=\"',1PE10.3,'\";       \"'))", L);
-    if (S.KFROZ == 0)
+    if (S.KFROZ == engine::kfroz::EQUILIBRIUM)
         WRITE(io, UNIT, "(' \"       \"',7('\"        \"'), '\" mixture\"\"   mol  \"\"fraction\"')");
     else
         WRITE(io, UNIT, "(' \"       \"',7('\"        \"'), '\" frozen \"\" mixture\"\"   mol  \"\"fraction\"')");
