@@ -54,7 +54,7 @@ struct FLIST {
 struct Channels;
 
 // Called only when a format specification written in the code is malformed: it is
-// not constexpr, so the compilation stops at the specification, with this name in
+// not constexpr, so the compilation stops at that format specification, with this name in
 // the message.
 void malformed_format_specification();
 

@@ -8,7 +8,7 @@
 // within 5 % of the next step of the 300 K value.
 #include "common/channel.h"
 #include "common/format.h"
-#include "manager/speckit.h"
+#include "manager/manager.h"
 
 namespace manager {
 

@@ -11,7 +11,7 @@
 #include "common/dialog.h"
 #include "common/format.h"
 #include "common/line80.h"
-#include "manager/speckit.h"
+#include "manager/manager.h"
 #include "species/spfile.h"
 
 namespace manager {

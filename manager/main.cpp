@@ -10,7 +10,7 @@
 #include "common/channel.h"
 #include "common/format.h"
 #include "manager/opnfil.h"
-#include "manager/speckit.h"
+#include "manager/manager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "common/dialog.h"
 #include "common/format.h"
 #include "common/line80.h"
-#include "manager/speckit.h"
+#include "manager/manager.h"
 #include "species/atoms.h"
 #include "species/extrap.h"
 

@@ -9,7 +9,7 @@
 #include "common/dialog.h"
 #include "common/format.h"
 #include "common/versn.h"
-#include "manager/speckit.h"
+#include "manager/manager.h"
 
 namespace manager {
 

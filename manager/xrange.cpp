@@ -9,7 +9,7 @@
 // the species overwrites the value.
 #include "common/channel.h"
 #include "common/format.h"
-#include "manager/speckit.h"
+#include "manager/manager.h"
 #include "species/extrap.h"
 
 namespace manager {

@@ -16,7 +16,7 @@
 #include "common/dialog.h"
 #include "common/format.h"
 #include "manager/opnfil.h"
-#include "manager/speckit.h"
+#include "manager/manager.h"
 #include "species/extrap.h"
 #include "species/spfile.h"
 #include "tests/manager/sk.h"

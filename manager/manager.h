@@ -1,4 +1,4 @@
-// speckit.h: SPECKIT, the species file manager: its program-wide record and its
+// manager.h: SPECKIT, the species file manager: its program-wide record and its
 // routines.
 //
 //   tasks.cpp   TASKS, the task menu with the clear and quit tasks; LISTSP, MKATLS
