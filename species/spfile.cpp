@@ -247,6 +247,25 @@ int read_text(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
     return common::RDERR;  // a partial record, or a line that cannot be read
 }
 
+// Does every number of R fit its field of the text form?  Each value is edited with
+// the descriptor of its field; asterisks, or a value that is not finite, do not.
+bool fits_text(const SPREC& R)
+{
+    auto fits = [](common::FMTSPEC F, common::FLIST L) {
+        return common::FMTSTR(F, L).find_first_of("*NnIi") == std::string::npos;
+    };
+    if (!fits("(F10.5)", common::FLIST().r(R.SPWMOL)) || !fits("(F10.3)", common::FLIST().r(R.SPHFOR)) ||
+        !fits("(I2)", common::FLIST().i(R.SPILOW)) || !fits("(F8.3)", common::FLIST().r(R.SPDENS)) ||
+        !fits("(I2)", common::FLIST().i(R.SPIHI)))
+        return false;
+    for (int I = 1; I <= NSLOT; ++I)
+        if (!fits("(I3)", common::FLIST().i(R.SPNAT(I)))) return false;
+    for (int J = 1; J <= NGRID; ++J)
+        if (!fits("(F8.3)", common::FLIST().r(R.SPS0(J))) || !fits("(F8.3)", common::FLIST().r(R.SPDH(J))))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 int SPREAD(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
@@ -264,6 +283,10 @@ int SPWRITE(common::Channels& io, int UNIT, const SPREC& R)
         if (put_block(io, UNIT, P.B, P.N) != 0) return 1;
         return common::FFLUSH(io, UNIT);
     }
+    // A value that its field cannot hold would be written as asterisks (or as NaN)
+    // and the record could not be read back: such a record is not written at all, and
+    // the write is reported as failed.
+    if (!fits_text(R)) return 1;
     common::FCRLF(io, UNIT, true);  // the text form's lines end with CR LF
     common::FLIST L;
     L.a(R.SPNAME).a(R.SPREF).r(R.SPWMOL).r(R.SPHFOR).i(R.SPILOW).r(R.SPDENS);

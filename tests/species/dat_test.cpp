@@ -335,14 +335,34 @@ TEST(DATLOAD, ANulInANumberGivesTheReadErrorText)
         << AFTER;
 }
 
-TEST_F(DAT, ValueTooWideIsAsterisksAndCannotBeRead)
+// A value that its field cannot hold would be written as asterisks (or NaN) and the
+// record could not be read back: the write of that record fails and writes nothing,
+// so that a file is never reported saved with a record it cannot give back.  The
+// unformatted form holds every value.
+TEST_F(DAT, ValueItsFieldCannotHoldIsAFailedWrite)
 {
-    SPREC R = WATER();
-    R.SPS0(3) = 10000.0f;
-    ASSERT_TRUE(PUTFILE("WIDE.DAT", {R}, false));
-    EXPECT_EQ(LINESOF(D.get("WIDE.DAT"))[1].substr(16, 8), "********");
-    EXPECT_EQ(GETFILE("WIDE.DAT", false, true).LAST, RDERR);
-    EXPECT_EQ(GETFILE("WIDE.DAT", false, false).LAST, RDERR);
+    struct CASE { const char* WHAT; void (*SET)(SPREC&); };
+    const CASE CASES[] = {
+        {"entropy 10000 in F8.3", [](SPREC& R) { R.SPS0(3) = 10000.0f; }},
+        {"enthalpy -1000 in F8.3", [](SPREC& R) { R.SPDH(60) = -1000.0f; }},
+        {"molal mass 1e38 in F10.5", [](SPREC& R) { R.SPWMOL = 1.0e38f; }},
+        {"enthalpy of formation NaN", [](SPREC& R) { R.SPHFOR = std::nanf(""); }},
+        {"density infinite", [](SPREC& R) { R.SPDENS = INFINITY; }},
+        {"atom count 1000 in I3", [](SPREC& R) { R.SPNAT(1) = 1000; }},
+    };
+    for (const CASE& C : CASES) {
+        SCOPED_TRACE(C.WHAT);
+        SPREC R = WATER();
+        C.SET(R);
+        EXPECT_FALSE(PUTFILE("WIDE.DAT", {WATER(), R}, false));
+        EXPECT_EQ(D.get("WIDE.DAT").size(), 13u * 82u);  // the first record only
+        const READRES BACK = GETFILE("WIDE.DAT", false, true);
+        EXPECT_EQ(BACK.LAST, RDEOF);
+        EXPECT_EQ(BACK.RECS.size(), 1u);
+        std::remove((D.DIR / "WIDE.DAT").c_str());
+        EXPECT_TRUE(PUTFILE("WIDE.FRD", {R}, true));
+        std::remove((D.DIR / "WIDE.FRD").c_str());
+    }
 }
 
 TEST_F(DAT, RewritingAnOldFileReplacesItsContents)
