@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const KEYS =
+const char* const keys =
     "Problem file (TOML); docs/eqbatch.md describes every key:\n"
     "  species = \"data/COMB.FRD\"      species file (.DAT or .FRD, told by the content);\n"
     "                                  relative: beside the problem file, else here\n"
@@ -41,100 +41,100 @@ const char* const KEYS =
     "               warm               overrides the file's warm for this case\n"
     "Exit status: 0 all solved, 1 some case failed, 2 a file could not be used.";
 
-bool ENDSWITH(std::string S, const std::string& E)
+bool ends_with(std::string s, const std::string& e)
 {
-    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return (char)std::tolower(C); });
-    return S.size() >= E.size() && S.compare(S.size() - E.size(), E.size(), E) == 0;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App APP{"EQBATCH: chemical equilibrium cases from a problem file", "eqbatch"};
-    std::string PFILE, OFILE;
-    int JOBS = 1;
-    bool QUIET = false;
-    APP.add_option("problem", PFILE, "the problem file (TOML)")->required();
-    APP.add_option("-o,--output", OFILE, "write the results to OUT.csv or OUT.json (else a table on standard output)");
-    APP.add_option("--jobs", JOBS, "threads to share the sweep's chains among")->check(CLI::Range(1, 256));
-    APP.add_flag("--quiet", QUIET, "no progress bar and no notes on standard error");
-    APP.footer(KEYS);
+    CLI::App app{"EQBATCH: chemical equilibrium cases from a problem file", "eqbatch"};
+    std::string pfile, ofile;
+    int jobs = 1;
+    bool quiet = false;
+    app.add_option("problem", pfile, "the problem file (TOML)")->required();
+    app.add_option("-o,--output", ofile, "write the results to OUT.csv or OUT.json (else a table on standard output)");
+    app.add_option("--jobs", jobs, "threads to share the sweep's chains among")->check(CLI::Range(1, 256));
+    app.add_flag("--quiet", quiet, "no progress bar and no notes on standard error");
+    app.footer(keys);
     try {
-        APP.parse(argc, argv);
-    } catch (const CLI::Success& E) {
-        return APP.exit(E);
-    } catch (const CLI::ParseError& E) {
-        APP.exit(E);
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
         return 2;
     }
-    const bool CSV = ENDSWITH(OFILE, ".csv"), JSON = ENDSWITH(OFILE, ".json");
-    if (!OFILE.empty() && !CSV && !JSON) {
-        std::cerr << "eqbatch: " << OFILE << ": expected an output name ending in .csv or .json\n";
+    const bool csv = ends_with(ofile, ".csv"), json = ends_with(ofile, ".json");
+    if (!ofile.empty() && !csv && !json) {
+        std::cerr << "eqbatch: " << ofile << ": expected an output name ending in .csv or .json\n";
         return 2;
     }
 
-    batch::PROBLEM PB;
-    batch::SYSTEM SY;
+    batch::Problem pb;
+    batch::System sy;
     try {
-        PB = batch::READPB(PFILE);
-        SY = batch::BUILD(PB);
-    } catch (const batch::PROBERR& E) {
-        std::cerr << "eqbatch: " << E.what() << '\n';
+        pb = batch::read_problem(pfile);
+        sy = batch::build_system(pb);
+    } catch (const batch::ProblemError& e) {
+        std::cerr << "eqbatch: " << e.what() << '\n';
         return 2;
     }
-    if (!QUIET)
-        for (auto& N : SY.NOTES) std::cerr << "eqbatch: note: " << N << '\n';
+    if (!quiet)
+        for (auto& n : sy.notes) std::cerr << "eqbatch: note: " << n << '\n';
 
-    const auto CHAINS = batch::EXPAND(PB);
-    std::vector<batch::CASEIN> CASES;
-    for (auto& C : CHAINS) CASES.insert(CASES.end(), C.begin(), C.end());
-    std::sort(CASES.begin(), CASES.end(), [](auto& A, auto& B) { return A.INDEX < B.INDEX; });
+    const auto chains = batch::expand_cases(pb);
+    std::vector<batch::CaseIn> cases;
+    for (auto& c : chains) cases.insert(cases.end(), c.begin(), c.end());
+    std::sort(cases.begin(), cases.end(), [](auto& a, auto& b) { return a.index < b.index; });
 
     // A progress bar on a terminal, for a sweep long enough to wait for.
-    std::function<void(size_t)> PROGRESS;
-    if (!QUIET && isatty(2) && CASES.size() >= 200) {
-        const size_t N = CASES.size();
-        PROGRESS = [N](size_t D) {
-            const int W = 40, F = (int)(W * D / N);
-            std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", F, "########################################", W - F, "", D, N);
-            if (D == N) std::fprintf(stderr, "\n");
+    std::function<void(size_t)> progress;
+    if (!quiet && isatty(2) && cases.size() >= 200) {
+        const size_t n = cases.size();
+        progress = [n](size_t d) {
+            const int w = 40, f = (int)(w * d / n);
+            std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", f, "########################################", w - f, "", d, n);
+            if (d == n) std::fprintf(stderr, "\n");
             std::fflush(stderr);
         };
     }
     // The chains come out in the order of their first case.
-    const std::vector<batch::RESULT> R = batch::RUNALL(SY, CHAINS, JOBS, PROGRESS);
-    std::vector<batch::RESULT> BYCASE(R.size());
+    const std::vector<batch::Result> r = batch::run_all(sy, chains, jobs, progress);
+    std::vector<batch::Result> bycase(r.size());
     {
-        size_t K = 0;
-        for (auto& CH : CHAINS)
-            for (auto& C : CH) BYCASE[C.INDEX - 1] = R[K++];
+        size_t k = 0;
+        for (auto& ch : chains)
+            for (auto& c : ch) bycase[c.index - 1] = r[k++];
     }
-    const size_t NFAIL = std::count_if(BYCASE.begin(), BYCASE.end(), [](auto& E) { return !E.OK; });
+    const size_t nfail = std::count_if(bycase.begin(), bycase.end(), [](auto& e) { return !e.ok; });
 
-    if (OFILE.empty()) {
-        std::ostringstream O;
-        batch::WRITESUMMARY(O, SY, CASES, BYCASE);
-        std::cout << O.str() << std::flush;
+    if (ofile.empty()) {
+        std::ostringstream o;
+        batch::write_summary(o, sy, cases, bycase);
+        std::cout << o.str() << std::flush;
         if (!std::cout) {
             std::cerr << "eqbatch: the table could not be written\n";
             return 2;
         }
     } else {
-        std::ofstream F(OFILE, std::ios::binary | std::ios::trunc);
-        if (F) {
-            if (CSV)
-                batch::WRITECSV(F, SY, CASES, BYCASE);
+        std::ofstream f(ofile, std::ios::binary | std::ios::trunc);
+        if (f) {
+            if (csv)
+                batch::write_csv(f, sy, cases, bycase);
             else
-                batch::WRITEJSON(F, PB, SY, CASES, BYCASE);
-            F.close();
+                batch::write_json(f, pb, sy, cases, bycase);
+            f.close();
         }
-        if (!F) {
-            std::cerr << "eqbatch: " << OFILE << ": the results could not be written\n";
+        if (!f) {
+            std::cerr << "eqbatch: " << ofile << ": the results could not be written\n";
             return 2;
         }
-        if (!QUIET)
-            std::cerr << "eqbatch: " << CASES.size() << " cases, " << NFAIL << " failed; written to " << OFILE << '\n';
+        if (!quiet)
+            std::cerr << "eqbatch: " << cases.size() << " cases, " << nfail << " failed; written to " << ofile << '\n';
     }
-    return NFAIL == 0 ? 0 : 1;
+    return nfail == 0 ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// output.cpp: WRITECSV, WRITEJSON and WRITESUMMARY.
+// output.cpp: write_csv, write_json and write_summary.
 #include "batch/output.h"
 
 #include <charconv>
@@ -14,185 +14,185 @@ namespace batch {
 
 namespace {
 
-const char* const PAIRNAME[] = {"", "TP", "TV", "TS", "PV", "PH", "PS", "VU", "VH", "VS"};
+const char* const pairname[] = {"", "TP", "TV", "TS", "PV", "PH", "PS", "VU", "VH", "VS"};
 
-std::string NUM(double X)
+std::string num(double x)
 {
-    if (!std::isfinite(X)) return "";
-    char B[40];
-    const auto R = std::to_chars(B, B + sizeof B, X, std::chars_format::scientific, 9);
-    return std::string(B, R.ptr);
+    if (!std::isfinite(x)) return "";
+    char b[40];
+    const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::scientific, 9);
+    return std::string(b, r.ptr);
 }
 
-std::string CSVFIELD(const std::string& S)
+std::string csv_field(const std::string& s)
 {
-    if (S.find_first_of(",\"\r\n") == std::string::npos) return S;
-    std::string Q = "\"";
-    for (char C : S) {
-        if (C == '"') Q += '"';
-        Q += C;
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
     }
-    return Q + "\"";
+    return q + "\"";
 }
 
 }  // namespace
 
-void WRITECSV(std::ostream& O, const SYSTEM& SY, const std::vector<CASEIN>& CASES, const std::vector<RESULT>& R)
+void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r)
 {
-    O << "case,pair,status,method,message,T_K,P_Pa,P_atm,V_m3_per_kg,U_J_per_kg,H_J_per_kg,S_J_per_kg_K,"
+    o << "case,pair,status,method,message,T_K,P_Pa,P_atm,V_m3_per_kg,U_J_per_kg,H_J_per_kg,S_J_per_kg_K,"
          "M_g_per_mol,cp_eq_J_per_kg_K,cp_frozen_J_per_kg_K,gamma_eq,gamma_frozen,c_m_per_s";
-    for (auto& N : SY.XNAMES) O << ',' << CSVFIELD(N);
-    O << '\n';
-    const int NS = SY.BASE->NS;
-    for (size_t I = 0; I < R.size(); ++I) {
-        const RESULT& E = R[I];
-        O << CASES[I].INDEX << ',' << PAIRNAME[CASES[I].MODEI] << ',' << (E.OK ? "ok" : "failed") << ','
-          << CSVFIELD(E.METHOD) << ',' << CSVFIELD(E.MESSAGE);
-        if (!E.OK) {
-            for (int K = 0; K < 13 + NS; ++K) O << ',';
-            O << '\n';
+    for (auto& n : sy.xnames) o << ',' << csv_field(n);
+    o << '\n';
+    const int ns = sy.base->NS;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Result& e = r[i];
+        o << cases[i].index << ',' << pairname[cases[i].modei] << ',' << (e.ok ? "ok" : "failed") << ','
+          << csv_field(e.method) << ',' << csv_field(e.message);
+        if (!e.ok) {
+            for (int k = 0; k < 13 + ns; ++k) o << ',';
+            o << '\n';
             continue;
         }
-        for (double X : {E.T, E.P, E.P / common::ATM, E.V, E.U, E.H, E.S, E.WM}) O << ',' << NUM(X);
-        for (double X : {E.CPEQ, E.CPFR, E.GEQ, E.GFR, E.C}) O << ',' << (E.HAVES ? NUM(X) : "");
-        for (int J = 1; J <= NS; ++J) O << ',' << NUM(E.XMIX[J]);
-        O << '\n';
+        for (double x : {e.T, e.P, e.P / common::ATM, e.V, e.U, e.H, e.S, e.WM}) o << ',' << num(x);
+        for (double x : {e.cpeq, e.cpfr, e.geq, e.gfr, e.c}) o << ',' << (e.haves ? num(x) : "");
+        for (int j = 1; j <= ns; ++j) o << ',' << num(e.XMIX[j]);
+        o << '\n';
     }
 }
 
-void WRITEJSON(std::ostream& O, const PROBLEM& PB, const SYSTEM& SY, const std::vector<CASEIN>& CASES,
-               const std::vector<RESULT>& R)
+void write_json(std::ostream& o, const Problem& pb, const System& sy, const std::vector<CaseIn>& cases,
+               const std::vector<Result>& r)
 {
     using J = nlohmann::ordered_json;
-    const engine::STATE& S = *SY.BASE;
-    auto NUMJ = [](double X) { return std::isfinite(X) ? J(X) : J(nullptr); };
-    J P;
-    P["file"] = PB.FILE;
-    P["species"] = PB.SPECIESKEY;
-    P["phases"] = PB.PHASES;
-    if (!PB.REACTS.empty()) {
-        J RE = J::object();
-        for (auto& X : PB.REACTS) {
-            J E;
-            E["mols"] = X.MOLS;
-            if (X.HAST) E["T"] = X.T;
-            if (X.HASH) E["h"] = X.HMOL;
-            RE[X.NAME] = E;
+    const engine::STATE& s = *sy.base;
+    auto numj = [](double x) { return std::isfinite(x) ? J(x) : J(nullptr); };
+    J p;
+    p["file"] = pb.file;
+    p["species"] = pb.specieskey;
+    p["phases"] = pb.phases;
+    if (!pb.reacts.empty()) {
+        J re = J::object();
+        for (auto& x : pb.reacts) {
+            J e;
+            e["mols"] = x.MOLS;
+            if (x.hast) e["T"] = x.T;
+            if (x.hash) e["h"] = x.hmol;
+            re[x.name] = e;
         }
-        P["reactants"] = RE;
-        if (SY.HAVEH) P["H_reactants_J_per_kg"] = SY.HREAC;
-        if (SY.HAVEU) P["U_reactants_J_per_kg"] = SY.UREAC;
+        p["reactants"] = re;
+        if (sy.haveh) p["H_reactants_J_per_kg"] = sy.hreac;
+        if (sy.haveu) p["U_reactants_J_per_kg"] = sy.ureac;
     } else {
-        J AT = J::object();
-        for (auto& [K, V] : PB.ATOMS) AT[K] = V;
-        P["atoms"] = AT;
+        J at = J::object();
+        for (auto& [key, val] : pb.atoms) at[key] = val;
+        p["atoms"] = at;
     }
-    P["units"] = {{"P", PB.PUNIT}};
-    P["warm"] = PB.WARM;
-    J CS = J::array();
-    for (auto& C : PB.CASES) {
-        J E;
-        E["pair"] = C.PAIR;
-        for (int K = 0; K < 2; ++K) {
-            std::string NAME(1, C.VAR[K]);
-            if (C.FROMREACT[K]) {
-                E[NAME] = "reactants";
+    p["units"] = {{"P", pb.punit}};
+    p["warm"] = pb.warm;
+    J cs = J::array();
+    for (auto& c : pb.cases) {
+        J e;
+        e["pair"] = c.pair;
+        for (int k = 0; k < 2; ++k) {
+            std::string name(1, c.var[k]);
+            if (c.fromreact[k]) {
+                e[name] = "reactants";
                 continue;
             }
-            std::vector<double> V = C.VALS[K];
-            if (C.VAR[K] == 'P')
-                for (double& X : V) X /= PB.PFACT;
-            E[NAME] = V;
+            std::vector<double> v = c.vals[k];
+            if (c.var[k] == 'P')
+                for (double& x : v) x /= pb.pfact;
+            e[name] = v;
         }
-        if (C.VAR[0] != 'T') E["T_estimate"] = C.TEST;
-        if (C.VAR[0] != 'P' && C.VAR[1] != 'P') E["P_estimate"] = C.PEST / PB.PFACT;
-        E["frozen"] = C.FROZEN;
-        E["sound"] = C.SOUND;
-        E["warm"] = C.WARM;
-        CS.push_back(E);
+        if (c.var[0] != 'T') e["T_estimate"] = c.test;
+        if (c.var[0] != 'P' && c.var[1] != 'P') e["P_estimate"] = c.pest / pb.pfact;
+        e["frozen"] = c.frozen;
+        e["sound"] = c.sound;
+        e["warm"] = c.warm;
+        cs.push_back(e);
     }
-    P["case"] = CS;
-    J ATOMS = J::array();
-    for (int I = 1; I <= S.NA; ++I) ATOMS.push_back(S.ANAME(I).trimmed());
+    p["case"] = cs;
+    J atoms = J::array();
+    for (int i = 1; i <= s.NA; ++i) atoms.push_back(s.ANAME(i).trimmed());
 
-    J ROOT;
-    ROOT["problem"] = P;
-    ROOT["atoms"] = ATOMS;
-    J OUT = J::array();
-    for (size_t I = 0; I < R.size(); ++I) {
-        const RESULT& E = R[I];
-        J C;
-        C["case"] = CASES[I].INDEX;
-        C["pair"] = PAIRNAME[CASES[I].MODEI];
-        C["status"] = E.OK ? "ok" : "failed";
-        C["method"] = E.METHOD;
-        C["message"] = E.MESSAGE;
-        if (E.OK) {
-            C["T_K"] = NUMJ(E.T);
-            C["P_Pa"] = NUMJ(E.P);
-            C["P_atm"] = NUMJ(E.P / common::ATM);
-            C["V_m3_per_kg"] = NUMJ(E.V);
-            C["U_J_per_kg"] = NUMJ(E.U);
-            C["H_J_per_kg"] = NUMJ(E.H);
-            C["S_J_per_kg_K"] = NUMJ(E.S);
-            C["M_g_per_mol"] = NUMJ(E.WM);
-            C["cp_eq_J_per_kg_K"] = E.HAVES ? NUMJ(E.CPEQ) : J(nullptr);
-            C["cp_frozen_J_per_kg_K"] = E.HAVES ? NUMJ(E.CPFR) : J(nullptr);
-            C["gamma_eq"] = E.HAVES ? NUMJ(E.GEQ) : J(nullptr);
-            C["gamma_frozen"] = E.HAVES ? NUMJ(E.GFR) : J(nullptr);
-            C["c_m_per_s"] = E.HAVES ? NUMJ(E.C) : J(nullptr);
-            C["iterations"] = {{"state", E.NTPIT}, {"element_potential_passes", E.NEQIT}};
+    J root;
+    root["problem"] = p;
+    root["atoms"] = atoms;
+    J out = J::array();
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Result& e = r[i];
+        J c;
+        c["case"] = cases[i].index;
+        c["pair"] = pairname[cases[i].modei];
+        c["status"] = e.ok ? "ok" : "failed";
+        c["method"] = e.method;
+        c["message"] = e.message;
+        if (e.ok) {
+            c["T_K"] = numj(e.T);
+            c["P_Pa"] = numj(e.P);
+            c["P_atm"] = numj(e.P / common::ATM);
+            c["V_m3_per_kg"] = numj(e.V);
+            c["U_J_per_kg"] = numj(e.U);
+            c["H_J_per_kg"] = numj(e.H);
+            c["S_J_per_kg_K"] = numj(e.S);
+            c["M_g_per_mol"] = numj(e.WM);
+            c["cp_eq_J_per_kg_K"] = e.haves ? numj(e.cpeq) : J(nullptr);
+            c["cp_frozen_J_per_kg_K"] = e.haves ? numj(e.cpfr) : J(nullptr);
+            c["gamma_eq"] = e.haves ? numj(e.geq) : J(nullptr);
+            c["gamma_frozen"] = e.haves ? numj(e.gfr) : J(nullptr);
+            c["c_m_per_s"] = e.haves ? numj(e.c) : J(nullptr);
+            c["iterations"] = {{"state", e.NTPIT}, {"element_potential_passes", e.NEQIT}};
             // Element potentials of the independent atoms; none for the dependent
             // atoms, none at all for a frozen composition.
-            J EP = J::object();
-            for (int A = 1; A <= S.NA; ++A) EP[S.ANAME(A).trimmed()] = nullptr;
-            for (int K = 1; K <= E.NB; ++K)
-                if (E.LAMDA[K] != engine::HUGE) EP[S.ANAME(E.IB[K]).trimmed()] = NUMJ(E.LAMDA[K]);
-            C["element_potentials"] = EP;
-            J PH = J::array();
-            for (int M = 1; M <= S.NP; ++M) {
-                J Q;
-                Q["phase"] = M;
-                Q["mols"] = NUMJ(E.PMOLS[M]);
-                Q["M_g_per_mol"] = NUMJ(E.PWM[M]);
-                J SP = J::array();
-                for (int K = engine::FIRSTJ(S, M); K <= engine::LASTJ(S, M); ++K)
-                    SP.push_back({{"name", S.SNAME(K).trimmed()},
-                                  {"x_phase", NUMJ(E.X[K])},
-                                  {"x_mixture", NUMJ(E.XMIX[K])},
-                                  {"mass_fraction", NUMJ(E.YMASS[K])},
-                                  {"mols", NUMJ(E.MOLS[K])}});
-                Q["species"] = SP;
-                PH.push_back(Q);
+            J ep = J::object();
+            for (int a = 1; a <= s.NA; ++a) ep[s.ANAME(a).trimmed()] = nullptr;
+            for (int k = 1; k <= e.NB; ++k)
+                if (e.LAMDA[k] != engine::HUGE) ep[s.ANAME(e.IB[k]).trimmed()] = numj(e.LAMDA[k]);
+            c["element_potentials"] = ep;
+            J ph = J::array();
+            for (int m = 1; m <= s.NP; ++m) {
+                J q;
+                q["phase"] = m;
+                q["mols"] = numj(e.PMOLS[m]);
+                q["M_g_per_mol"] = numj(e.PWM[m]);
+                J sp = J::array();
+                for (int k = engine::FIRSTJ(s, m); k <= engine::LASTJ(s, m); ++k)
+                    sp.push_back({{"name", s.SNAME(k).trimmed()},
+                                  {"x_phase", numj(e.X[k])},
+                                  {"x_mixture", numj(e.XMIX[k])},
+                                  {"mass_fraction", numj(e.YMASS[k])},
+                                  {"mols", numj(e.MOLS[k])}});
+                q["species"] = sp;
+                ph.push_back(q);
             }
-            C["phases"] = PH;
+            c["phases"] = ph;
         }
-        OUT.push_back(C);
+        out.push_back(c);
     }
-    ROOT["cases"] = OUT;
-    O << ROOT.dump(1) << '\n';
+    root["cases"] = out;
+    o << root.dump(1) << '\n';
 }
 
-void WRITESUMMARY(std::ostream& O, const SYSTEM& SY, const std::vector<CASEIN>& CASES, const std::vector<RESULT>& R)
+void write_summary(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r)
 {
-    (void)SY;
-    char B[400];
-    std::snprintf(B, sizeof B, "%6s %-4s %-6s %-14s %10s %11s %14s %12s %9s %8s  %s\n", "case", "pair", "status",
+    (void)sy;
+    char b[400];
+    std::snprintf(b, sizeof b, "%6s %-4s %-6s %-14s %10s %11s %14s %12s %9s %8s  %s\n", "case", "pair", "status",
                   "method", "T (K)", "P (atm)", "H (J/kg)", "S (J/kg K)", "M", "c (m/s)", "message");
-    O << B;
-    for (size_t I = 0; I < R.size(); ++I) {
-        const RESULT& E = R[I];
-        if (!E.OK) {
-            std::snprintf(B, sizeof B, "%6d %-4s %-6s %-14s %10s %11s %14s %12s %9s %8s  %s\n", CASES[I].INDEX,
-                          PAIRNAME[CASES[I].MODEI], "failed", "", "", "", "", "", "", "", E.MESSAGE.c_str());
+    o << b;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Result& e = r[i];
+        if (!e.ok) {
+            std::snprintf(b, sizeof b, "%6d %-4s %-6s %-14s %10s %11s %14s %12s %9s %8s  %s\n", cases[i].index,
+                          pairname[cases[i].modei], "failed", "", "", "", "", "", "", "", e.message.c_str());
         } else {
-            char C[20] = "";
-            if (E.HAVES) std::snprintf(C, sizeof C, "%8.1f", E.C);
-            std::snprintf(B, sizeof B, "%6d %-4s %-6s %-14s %10.2f %11.4e %14.6e %12.6e %9.4f %8s  %s\n",
-                          CASES[I].INDEX, PAIRNAME[CASES[I].MODEI], "ok", E.METHOD.c_str(), E.T, E.P / common::ATM,
-                          E.H, E.S, E.WM, C, E.MESSAGE.c_str());
+            char c[20] = "";
+            if (e.haves) std::snprintf(c, sizeof c, "%8.1f", e.c);
+            std::snprintf(b, sizeof b, "%6d %-4s %-6s %-14s %10.2f %11.4e %14.6e %12.6e %9.4f %8s  %s\n",
+                          cases[i].index, pairname[cases[i].modei], "ok", e.method.c_str(), e.T, e.P / common::ATM,
+                          e.H, e.S, e.WM, c, e.message.c_str());
         }
-        O << B;
+        o << b;
     }
 }
 

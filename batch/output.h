@@ -11,14 +11,14 @@ namespace batch {
 
 // One header line, one row per case; numbers with 10 significant digits; empty
 // fields where a value does not apply (a failed case, a sound speed not asked).
-void WRITECSV(std::ostream& O, const SYSTEM& SY, const std::vector<CASEIN>& CASES, const std::vector<RESULT>& R);
+void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r);
 
 // The problem echoed, then each case with the CSV's values, its iteration counts,
 // its element potentials and each phase's species.
-void WRITEJSON(std::ostream& O, const PROBLEM& PB, const SYSTEM& SY, const std::vector<CASEIN>& CASES,
-               const std::vector<RESULT>& R);
+void write_json(std::ostream& o, const Problem& pb, const System& sy, const std::vector<CaseIn>& cases,
+               const std::vector<Result>& r);
 
 // A table for reading on a terminal.
-void WRITESUMMARY(std::ostream& O, const SYSTEM& SY, const std::vector<CASEIN>& CASES, const std::vector<RESULT>& R);
+void write_summary(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r);
 
 }  // namespace batch

@@ -1,4 +1,4 @@
-// problem.cpp: READPB, the reading and checking of a problem file.
+// problem.cpp: read_problem, the reading and checking of a problem file.
 //
 // Every key is known: a key that is not (a typing error, a key of another pair) is
 // a fault, so that a misspelt value is never silently replaced by its default.
@@ -20,322 +20,322 @@ namespace batch {
 
 namespace {
 
-std::string WHERE(const std::string& FILE, const toml::source_region& R)
+std::string where(const std::string& file, const toml::source_region& r)
 {
-    std::ostringstream O;
-    O << FILE << ':' << R.begin.line << ':' << R.begin.column;
-    return O.str();
+    std::ostringstream o;
+    o << file << ':' << r.begin.line << ':' << r.begin.column;
+    return o.str();
 }
 
-[[noreturn]] void FAULT(const std::string& FILE, const toml::source_region& R, const std::string& WHAT)
+[[noreturn]] void fault(const std::string& file, const toml::source_region& r, const std::string& what)
 {
-    throw PROBERR(WHERE(FILE, R) + ": " + WHAT);
+    throw ProblemError(where(file, r) + ": " + what);
 }
 
 // The entries of a table in the order of the file.
-std::vector<std::pair<const toml::key*, const toml::node*>> INORDER(const toml::table& T)
+std::vector<std::pair<const toml::key*, const toml::node*>> in_order(const toml::table& t)
 {
-    std::vector<std::pair<const toml::key*, const toml::node*>> E;
-    for (auto&& [K, V] : T) E.push_back({&K, &V});
-    std::sort(E.begin(), E.end(), [](auto& A, auto& B) {
-        const auto& a = A.first->source().begin;
-        const auto& b = B.first->source().begin;
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    std::vector<std::pair<const toml::key*, const toml::node*>> e;
+    for (auto&& [key, val] : t) e.push_back({&key, &val});
+    std::sort(e.begin(), e.end(), [](auto& a, auto& b) {
+        const auto& pa = a.first->source().begin;
+        const auto& pb = b.first->source().begin;
+        return pa.line != pb.line ? pa.line < pb.line : pa.column < pb.column;
     });
-    return E;
+    return e;
 }
 
-void KNOWN(const std::string& FILE, const toml::table& T, const std::set<std::string>& KEYS,
-           const std::string& WHAT)
+void known(const std::string& file, const toml::table& t, const std::set<std::string>& keys,
+           const std::string& what)
 {
-    for (auto&& [K, V] : T) {
-        if (KEYS.count(std::string(K.str()))) continue;
-        std::string L;
-        for (auto& N : KEYS) L += (L.empty() ? "" : ", ") + N;
-        FAULT(FILE, K.source(), "unknown key '" + std::string(K.str()) + "' in " + WHAT + "; expected one of " + L);
+    for (auto&& [key, val] : t) {
+        if (keys.count(std::string(key.str()))) continue;
+        std::string l;
+        for (auto& n : keys) l += (l.empty() ? "" : ", ") + n;
+        fault(file, key.source(), "unknown key '" + std::string(key.str()) + "' in " + what + "; expected one of " + l);
     }
 }
 
-double NUMBER(const std::string& FILE, const toml::node& N, const std::string& WHAT)
+double number(const std::string& file, const toml::node& n, const std::string& what)
 {
-    if (auto V = N.value<double>(); V && (N.is_floating_point() || N.is_integer())) {
-        if (!std::isfinite(*V)) FAULT(FILE, N.source(), "expected " + WHAT + " as a finite number");
-        return *V;
+    if (auto v = n.value<double>(); v && (n.is_floating_point() || n.is_integer())) {
+        if (!std::isfinite(*v)) fault(file, n.source(), "expected " + what + " as a finite number");
+        return *v;
     }
-    FAULT(FILE, N.source(), "expected " + WHAT + " as a number");
+    fault(file, n.source(), "expected " + what + " as a number");
 }
 
-bool BOOLEAN(const std::string& FILE, const toml::node& N, const std::string& WHAT)
+bool boolean(const std::string& file, const toml::node& n, const std::string& what)
 {
-    if (auto V = N.value_exact<bool>()) return *V;
-    FAULT(FILE, N.source(), "expected " + WHAT + " as true or false");
+    if (auto v = n.value_exact<bool>()) return *v;
+    fault(file, n.source(), "expected " + what + " as true or false");
 }
 
 // The range a value must lie in, and how it is told.
-struct RANGE {
-    double LO, HI;
-    bool LOOPEN;
-    const char* TEXT;
+struct Range {
+    double lo, hi;
+    bool loopen;
+    const char* text;
 };
 
-void INRANGE(const std::string& FILE, const toml::node& N, double X, const RANGE& R)
+void check_range(const std::string& file, const toml::node& n, double x, const Range& r)
 {
-    const bool OK = (R.LOOPEN ? X > R.LO : X >= R.LO) && X <= R.HI;
-    if (!OK) FAULT(FILE, N.source(), R.TEXT);
+    const bool ok = (r.loopen ? x > r.lo : x >= r.lo) && x <= r.hi;
+    if (!ok) fault(file, n.source(), r.text);
 }
 
 // A value of a case variable: a number, a list of numbers, or { from, to, step }.
-std::vector<double> VALUES(const std::string& FILE, const toml::node& N, const std::string& WHAT)
+std::vector<double> values(const std::string& file, const toml::node& n, const std::string& what)
 {
-    std::vector<double> V;
-    if (auto* A = N.as_array()) {
-        if (A->empty()) FAULT(FILE, N.source(), "expected at least one value of " + WHAT);
-        for (auto& E : *A) V.push_back(NUMBER(FILE, E, "a value of " + WHAT));
-        return V;
+    std::vector<double> v;
+    if (auto* a = n.as_array()) {
+        if (a->empty()) fault(file, n.source(), "expected at least one value of " + what);
+        for (auto& e : *a) v.push_back(number(file, e, "a value of " + what));
+        return v;
     }
-    if (auto* T = N.as_table()) {
-        KNOWN(FILE, *T, {"from", "to", "step"}, "the range of " + WHAT);
-        for (const char* K : {"from", "to", "step"})
-            if (!T->contains(K))
-                FAULT(FILE, N.source(), std::string("expected the key '") + K + "' in the range of " + WHAT);
-        const double F = NUMBER(FILE, *T->get("from"), "from");
-        const double TO = NUMBER(FILE, *T->get("to"), "to");
-        const double ST = NUMBER(FILE, *T->get("step"), "step");
-        if (ST == 0.0 || (TO - F) / ST < 0.0)
-            FAULT(FILE, T->get("step")->source(), "expected a step that leads from 'from' to 'to'");
+    if (auto* t = n.as_table()) {
+        known(file, *t, {"from", "to", "step"}, "the range of " + what);
+        for (const char* k : {"from", "to", "step"})
+            if (!t->contains(k))
+                fault(file, n.source(), std::string("expected the key '") + k + "' in the range of " + what);
+        const double f = number(file, *t->get("from"), "from");
+        const double to = number(file, *t->get("to"), "to");
+        const double st = number(file, *t->get("step"), "step");
+        if (st == 0.0 || (to - f) / st < 0.0)
+            fault(file, t->get("step")->source(), "expected a step that leads from 'from' to 'to'");
         // The values from + k step up to 'to'; a last value within a millionth of a
         // step of 'to' counts (0.1 steps do not add up exactly).
-        const double NSTEP = std::floor((TO - F) / ST + 1e-6);
-        if (NSTEP > 1.0e6) FAULT(FILE, N.source(), "expected at most a million values in a range");
-        for (int K = 0; K <= (int)NSTEP; ++K) V.push_back(F + K * ST);
-        return V;
+        const double nstep = std::floor((to - f) / st + 1e-6);
+        if (nstep > 1.0e6) fault(file, n.source(), "expected at most a million values in a range");
+        for (int k = 0; k <= (int)nstep; ++k) v.push_back(f + k * st);
+        return v;
     }
-    V.push_back(NUMBER(FILE, N, WHAT));
-    return V;
+    v.push_back(number(file, n, what));
+    return v;
 }
 
-const RANGE TRANGE{200.0, 6000.0, false, "expected T in the range 200-6000 K"};
-const RANGE POSRANGE{0.0, HUGE_VAL, true, "expected a positive value"};
+const Range trange{200.0, 6000.0, false, "expected T in the range 200-6000 K"};
+const Range posrange{0.0, HUGE_VAL, true, "expected a positive value"};
 
-struct PAIRDEF {
-    const char* NAME;
-    int MODEI;
+struct PairDef {
+    const char* name;
+    int modei;
 };
-const PAIRDEF PAIRS[] = {{"TP", 1}, {"TV", 2}, {"TS", 3}, {"PV", 4}, {"PH", 5},
+const PairDef pairs[] = {{"TP", 1}, {"TV", 2}, {"TS", 3}, {"PV", 4}, {"PH", 5},
                          {"PS", 6}, {"VU", 7}, {"VH", 8}, {"VS", 9}};
 
-CASEDEF READCASE(const std::string& FILE, const toml::table& T, const PROBLEM& PB, bool HAVEREACT)
+CaseDef read_case(const std::string& file, const toml::table& t, const Problem& pb, bool havereact)
 {
-    CASEDEF C;
-    C.WHERE = WHERE(FILE, T.source());
-    C.WARM = PB.WARM;
-    const toml::node* PN = T.get("pair");
-    if (!PN) FAULT(FILE, T.source(), "expected the key 'pair' in [[case]] (TP TV TS PV PH PS VU VH VS)");
-    auto PS = PN->value_exact<std::string>();
-    int MODEI = 0;
-    if (PS)
-        for (auto& D : PAIRS)
-            if (*PS == D.NAME) MODEI = D.MODEI;
-    if (MODEI == 0) FAULT(FILE, PN->source(), "expected the pair as one of TP TV TS PV PH PS VU VH VS");
-    C.PAIR = *PS;
-    C.MODEI = MODEI;
-    C.VAR[0] = C.PAIR[0];
-    C.VAR[1] = C.PAIR[1];
-    const bool TFREE = C.VAR[0] != 'T';
-    const bool PFREE = C.VAR[0] != 'P' && C.VAR[1] != 'P';
+    CaseDef c;
+    c.where = where(file, t.source());
+    c.warm = pb.warm;
+    const toml::node* pn = t.get("pair");
+    if (!pn) fault(file, t.source(), "expected the key 'pair' in [[case]] (TP TV TS PV PH PS VU VH VS)");
+    auto ps = pn->value_exact<std::string>();
+    int modei = 0;
+    if (ps)
+        for (auto& d : pairs)
+            if (*ps == d.name) modei = d.modei;
+    if (modei == 0) fault(file, pn->source(), "expected the pair as one of TP TV TS PV PH PS VU VH VS");
+    c.pair = *ps;
+    c.modei = modei;
+    c.var[0] = c.pair[0];
+    c.var[1] = c.pair[1];
+    const bool tfree = c.var[0] != 'T';
+    const bool pfree = c.var[0] != 'P' && c.var[1] != 'P';
 
-    std::set<std::string> KEYS = {"pair", "frozen", "sound", "warm", std::string(1, C.VAR[0]),
-                                  std::string(1, C.VAR[1])};
-    if (TFREE) KEYS.insert("T_estimate");
-    if (PFREE) KEYS.insert("P_estimate");
-    KNOWN(FILE, T, KEYS, "a [[case]] of pair " + C.PAIR);
+    std::set<std::string> keys = {"pair", "frozen", "sound", "warm", std::string(1, c.var[0]),
+                                  std::string(1, c.var[1])};
+    if (tfree) keys.insert("T_estimate");
+    if (pfree) keys.insert("P_estimate");
+    known(file, t, keys, "a [[case]] of pair " + c.pair);
 
-    for (int K = 0; K < 2; ++K) {
-        const std::string NAME(1, C.VAR[K]);
-        const toml::node* N = T.get(NAME);
-        if (!N) FAULT(FILE, T.source(), "expected the key '" + NAME + "' in this [[case]] of pair " + C.PAIR);
-        if (auto S = N->value_exact<std::string>()) {
-            if ((C.VAR[K] == 'H' || C.VAR[K] == 'U') && *S == "reactants") {
-                if (!HAVEREACT) FAULT(FILE, N->source(), "expected [reactants] for " + NAME + " = \"reactants\"");
-                C.FROMREACT[K] = true;
-                C.VALS[K].push_back(0.0);  // filled when the species are known
+    for (int k = 0; k < 2; ++k) {
+        const std::string name(1, c.var[k]);
+        const toml::node* n = t.get(name);
+        if (!n) fault(file, t.source(), "expected the key '" + name + "' in this [[case]] of pair " + c.pair);
+        if (auto s = n->value_exact<std::string>()) {
+            if ((c.var[k] == 'H' || c.var[k] == 'U') && *s == "reactants") {
+                if (!havereact) fault(file, n->source(), "expected [reactants] for " + name + " = \"reactants\"");
+                c.fromreact[k] = true;
+                c.vals[k].push_back(0.0);  // filled when the species are known
                 continue;
             }
-            FAULT(FILE, N->source(), "expected " + NAME + " as a number, a list, a range" +
-                                         std::string(C.VAR[K] == 'H' || C.VAR[K] == 'U' ? " or \"reactants\"" : ""));
+            fault(file, n->source(), "expected " + name + " as a number, a list, a range" +
+                                         std::string(c.var[k] == 'H' || c.var[k] == 'U' ? " or \"reactants\"" : ""));
         }
-        std::vector<double> V = VALUES(FILE, *N, NAME);
-        for (double& X : V) {
-            switch (C.VAR[K]) {
-            case 'T': INRANGE(FILE, *N, X, TRANGE); break;
-            case 'P': INRANGE(FILE, *N, X, POSRANGE); X = TOPA(X, PB.PFACT); break;
-            case 'V': INRANGE(FILE, *N, X, POSRANGE); break;
-            case 'S': INRANGE(FILE, *N, X, POSRANGE); break;
+        std::vector<double> v = values(file, *n, name);
+        for (double& x : v) {
+            switch (c.var[k]) {
+            case 'T': check_range(file, *n, x, trange); break;
+            case 'P': check_range(file, *n, x, posrange); x = to_pascal(x, pb.pfact); break;
+            case 'V': check_range(file, *n, x, posrange); break;
+            case 'S': check_range(file, *n, x, posrange); break;
             default: break;  // U and H may be negative
             }
         }
-        C.VALS[K] = V;
+        c.vals[k] = v;
     }
-    if (auto* N = T.get("T_estimate")) {
-        C.TEST = NUMBER(FILE, *N, "T_estimate");
-        INRANGE(FILE, *N, C.TEST, TRANGE);
-        C.HAST = true;
+    if (auto* n = t.get("T_estimate")) {
+        c.test = number(file, *n, "T_estimate");
+        check_range(file, *n, c.test, trange);
+        c.hast = true;
     }
-    if (auto* N = T.get("P_estimate")) {
-        C.PEST = NUMBER(FILE, *N, "P_estimate");
-        INRANGE(FILE, *N, C.PEST, POSRANGE);
-        C.PEST = TOPA(C.PEST, PB.PFACT);
-        C.HASP = true;
+    if (auto* n = t.get("P_estimate")) {
+        c.pest = number(file, *n, "P_estimate");
+        check_range(file, *n, c.pest, posrange);
+        c.pest = to_pascal(c.pest, pb.pfact);
+        c.hasp = true;
     }
-    if (auto* N = T.get("frozen")) C.FROZEN = BOOLEAN(FILE, *N, "frozen");
-    if (auto* N = T.get("sound")) C.SOUND = BOOLEAN(FILE, *N, "sound");
-    if (auto* N = T.get("warm")) C.WARM = BOOLEAN(FILE, *N, "warm");
-    if (C.FROZEN && !HAVEREACT)
-        FAULT(FILE, T.get("frozen")->source(), "expected [reactants] for a frozen case (the frozen composition)");
-    return C;
+    if (auto* n = t.get("frozen")) c.frozen = boolean(file, *n, "frozen");
+    if (auto* n = t.get("sound")) c.sound = boolean(file, *n, "sound");
+    if (auto* n = t.get("warm")) c.warm = boolean(file, *n, "warm");
+    if (c.frozen && !havereact)
+        fault(file, t.get("frozen")->source(), "expected [reactants] for a frozen case (the frozen composition)");
+    return c;
 }
 
 }  // namespace
 
-double TOPA(double P, double FACT) { return FACT * P; }
+double to_pascal(double p, double fact) { return fact * p; }
 
-PROBLEM READPB(const std::string& PATH)
+Problem read_problem(const std::string& path)
 {
-    PROBLEM PB;
-    PB.FILE = PATH;
-    const std::string& FILE = PATH;
-    toml::table ROOT;
+    Problem pb;
+    pb.file = path;
+    const std::string& file = path;
+    toml::table root;
     try {
-        ROOT = toml::parse_file(PATH);
-    } catch (const toml::parse_error& E) {
-        const auto& B = E.source().begin;
-        std::ostringstream O;
-        O << FILE << ':' << B.line << ':' << B.column << ": " << E.description();
+        root = toml::parse_file(path);
+    } catch (const toml::parse_error& e) {
+        const auto& b = e.source().begin;
+        std::ostringstream o;
+        o << file << ':' << b.line << ':' << b.column << ": " << e.description();
         // A file that cannot be opened has no position.
-        if (B.line == 0) throw PROBERR(FILE + ": " + std::string(E.description()));
-        throw PROBERR(O.str());
+        if (b.line == 0) throw ProblemError(file + ": " + std::string(e.description()));
+        throw ProblemError(o.str());
     }
-    const toml::source_region TOP{{1, 1}, {1, 1}, nullptr};
-    KNOWN(FILE, ROOT, {"species", "phases", "reactants", "atoms", "units", "warm", "case"}, "the problem file");
+    const toml::source_region top{{1, 1}, {1, 1}, nullptr};
+    known(file, root, {"species", "phases", "reactants", "atoms", "units", "warm", "case"}, "the problem file");
 
     // species
-    const toml::node* SN = ROOT.get("species");
-    if (!SN) FAULT(FILE, TOP, "expected the key 'species' (the species data file)");
-    auto SP = SN->value_exact<std::string>();
-    if (!SP || SP->empty()) FAULT(FILE, SN->source(), "expected the species file name as a string");
-    PB.SPECIESKEY = *SP;
+    const toml::node* sn = root.get("species");
+    if (!sn) fault(file, top, "expected the key 'species' (the species data file)");
+    auto sp = sn->value_exact<std::string>();
+    if (!sp || sp->empty()) fault(file, sn->source(), "expected the species file name as a string");
+    pb.specieskey = *sp;
     {
         // A relative name is looked for beside the problem file, then in the current
         // directory.
         namespace fs = std::filesystem;
-        fs::path P(*SP);
-        std::error_code EC;
-        if (P.is_relative()) {
-            const fs::path BESIDE = fs::path(PATH).parent_path() / P;
-            if (fs::exists(BESIDE, EC)) P = BESIDE;
+        fs::path p(*sp);
+        std::error_code ec;
+        if (p.is_relative()) {
+            const fs::path beside = fs::path(path).parent_path() / p;
+            if (fs::exists(beside, ec)) p = beside;
         }
-        if (!fs::is_regular_file(P, EC)) FAULT(FILE, SN->source(), "expected an existing species file: '" + *SP + "' not found");
-        PB.SPECIES = P.string();
+        if (!fs::is_regular_file(p, ec)) fault(file, sn->source(), "expected an existing species file: '" + *sp + "' not found");
+        pb.species = p.string();
     }
 
     // phases
-    const toml::node* PN = ROOT.get("phases");
-    if (!PN) FAULT(FILE, TOP, "expected the key 'phases' (lists of species names)");
-    auto* PA = PN->as_array();
-    if (!PA || PA->empty()) FAULT(FILE, PN->source(), "expected phases as a list of lists of names, [[\"*\"], [\"C(gr)\"]]");
-    for (auto& PH : *PA) {
-        auto* L = PH.as_array();
-        if (!L || L->empty()) FAULT(FILE, PH.source(), "expected a phase as a non-empty list of names");
-        std::vector<std::string> NAMES, AT;
-        for (auto& E : *L) {
-            auto S = E.value_exact<std::string>();
-            if (!S || S->empty()) FAULT(FILE, E.source(), "expected a species name as a string");
-            if (S->size() > 8 || S->find_first_of(" ,") != std::string::npos)
-                FAULT(FILE, E.source(), "expected a species name of at most 8 characters, without blanks or commas");
-            NAMES.push_back(*S);
-            AT.push_back(WHERE(FILE, E.source()));
+    const toml::node* pn = root.get("phases");
+    if (!pn) fault(file, top, "expected the key 'phases' (lists of species names)");
+    auto* pa = pn->as_array();
+    if (!pa || pa->empty()) fault(file, pn->source(), "expected phases as a list of lists of names, [[\"*\"], [\"C(gr)\"]]");
+    for (auto& ph : *pa) {
+        auto* l = ph.as_array();
+        if (!l || l->empty()) fault(file, ph.source(), "expected a phase as a non-empty list of names");
+        std::vector<std::string> names, at;
+        for (auto& e : *l) {
+            auto s = e.value_exact<std::string>();
+            if (!s || s->empty()) fault(file, e.source(), "expected a species name as a string");
+            if (s->size() > 8 || s->find_first_of(" ,") != std::string::npos)
+                fault(file, e.source(), "expected a species name of at most 8 characters, without blanks or commas");
+            names.push_back(*s);
+            at.push_back(where(file, e.source()));
         }
-        PB.PHASES.push_back(NAMES);
-        PB.PHWHERE.push_back(AT);
+        pb.phases.push_back(names);
+        pb.phwhere.push_back(at);
     }
 
     // units
-    if (auto* UN = ROOT.get("units")) {
-        auto* UT = UN->as_table();
-        if (!UT) FAULT(FILE, UN->source(), "expected [units] as a table");
-        KNOWN(FILE, *UT, {"P"}, "[units]");
-        if (auto* N = UT->get("P")) {
-            struct U { const char* NAME; double F; };
-            const U UNITS[] = {{"atm", common::ATM}, {"bar", 1.0e5}, {"Pa", 1.0}, {"kPa", 1.0e3},
+    if (auto* un = root.get("units")) {
+        auto* ut = un->as_table();
+        if (!ut) fault(file, un->source(), "expected [units] as a table");
+        known(file, *ut, {"P"}, "[units]");
+        if (auto* n = ut->get("P")) {
+            struct U { const char* name; double f; };
+            const U units[] = {{"atm", common::ATM}, {"bar", 1.0e5}, {"Pa", 1.0}, {"kPa", 1.0e3},
                                {"MPa", 1.0e6}, {"psia", 6894.757293168361}};
-            auto S = N->value_exact<std::string>();
-            bool OK = false;
-            if (S)
-                for (auto& X : UNITS)
-                    if (*S == X.NAME) { PB.PUNIT = X.NAME; PB.PFACT = X.F; OK = true; }
-            if (!OK) FAULT(FILE, N->source(), "expected the unit of P as one of atm, bar, Pa, kPa, MPa, psia");
+            auto s = n->value_exact<std::string>();
+            bool ok = false;
+            if (s)
+                for (auto& x : units)
+                    if (*s == x.name) { pb.punit = x.name; pb.pfact = x.f; ok = true; }
+            if (!ok) fault(file, n->source(), "expected the unit of P as one of atm, bar, Pa, kPa, MPa, psia");
         }
     }
-    if (auto* N = ROOT.get("warm")) PB.WARM = BOOLEAN(FILE, *N, "warm");
+    if (auto* n = root.get("warm")) pb.warm = boolean(file, *n, "warm");
 
     // reactants or atoms
-    const toml::node* RN = ROOT.get("reactants");
-    const toml::node* AN = ROOT.get("atoms");
-    if (RN && AN) FAULT(FILE, AN->source(), "expected either [reactants] or [atoms], not both");
-    if (!RN && !AN) FAULT(FILE, TOP, "expected [reactants] or [atoms]");
-    if (RN) {
-        auto* RT = RN->as_table();
-        if (!RT || RT->empty()) FAULT(FILE, RN->source(), "expected [reactants] as a table of species and their mols");
-        for (auto& [K, V] : INORDER(*RT)) {
-            REACT R;
-            R.NAME = std::string(K->str());
-            R.WHERE = WHERE(FILE, K->source());
-            if (R.NAME.size() > 8) FAULT(FILE, K->source(), "expected a species name of at most 8 characters");
-            if (auto* T = V->as_table()) {
-                KNOWN(FILE, *T, {"mols", "T", "h"}, "reactant " + R.NAME);
-                const toml::node* M = T->get("mols");
-                if (!M) FAULT(FILE, V->source(), "expected the key 'mols' for reactant " + R.NAME);
-                R.MOLS = NUMBER(FILE, *M, "mols");
-                if (!(R.MOLS > 0.0)) FAULT(FILE, M->source(), "expected mols greater than zero");
-                if (T->contains("T") && T->contains("h"))
-                    FAULT(FILE, T->get("h")->source(), "expected either T or h for reactant " + R.NAME + ", not both");
-                if (auto* N = T->get("T")) {
-                    R.T = NUMBER(FILE, *N, "T");
-                    INRANGE(FILE, *N, R.T, TRANGE);
-                    R.HAST = true;
+    const toml::node* rn = root.get("reactants");
+    const toml::node* an = root.get("atoms");
+    if (rn && an) fault(file, an->source(), "expected either [reactants] or [atoms], not both");
+    if (!rn && !an) fault(file, top, "expected [reactants] or [atoms]");
+    if (rn) {
+        auto* rt = rn->as_table();
+        if (!rt || rt->empty()) fault(file, rn->source(), "expected [reactants] as a table of species and their mols");
+        for (auto& [key, val] : in_order(*rt)) {
+            Reactant r;
+            r.name = std::string(key->str());
+            r.where = where(file, key->source());
+            if (r.name.size() > 8) fault(file, key->source(), "expected a species name of at most 8 characters");
+            if (auto* t = val->as_table()) {
+                known(file, *t, {"mols", "T", "h"}, "reactant " + r.name);
+                const toml::node* m = t->get("mols");
+                if (!m) fault(file, val->source(), "expected the key 'mols' for reactant " + r.name);
+                r.MOLS = number(file, *m, "mols");
+                if (!(r.MOLS > 0.0)) fault(file, m->source(), "expected mols greater than zero");
+                if (t->contains("T") && t->contains("h"))
+                    fault(file, t->get("h")->source(), "expected either T or h for reactant " + r.name + ", not both");
+                if (auto* n = t->get("T")) {
+                    r.T = number(file, *n, "T");
+                    check_range(file, *n, r.T, trange);
+                    r.hast = true;
                 }
-                if (auto* N = T->get("h")) {
-                    R.HMOL = NUMBER(FILE, *N, "h (J/mol)");
-                    R.HASH = true;
+                if (auto* n = t->get("h")) {
+                    r.hmol = number(file, *n, "h (J/mol)");
+                    r.hash = true;
                 }
             } else {
-                R.MOLS = NUMBER(FILE, *V, "the mols of reactant " + R.NAME + " (or a table { mols = .., T = .. })");
-                if (!(R.MOLS > 0.0)) FAULT(FILE, V->source(), "expected mols greater than zero");
+                r.MOLS = number(file, *val, "the mols of reactant " + r.name + " (or a table { mols = .., T = .. })");
+                if (!(r.MOLS > 0.0)) fault(file, val->source(), "expected mols greater than zero");
             }
-            PB.REACTS.push_back(R);
+            pb.reacts.push_back(r);
         }
-        if (PB.REACTS.size() > 20) FAULT(FILE, RN->source(), "expected at most 20 reactants");
+        if (pb.reacts.size() > 20) fault(file, rn->source(), "expected at most 20 reactants");
     } else {
-        auto* AT = AN->as_table();
-        if (!AT || AT->empty()) FAULT(FILE, AN->source(), "expected [atoms] as a table of atom symbols and their mols");
-        PB.ATOMSWHERE = WHERE(FILE, AN->source());
-        for (auto& [K, V] : INORDER(*AT)) {
-            const std::string SYM(K->str());
-            if (SYM.empty() || SYM.size() > 2) FAULT(FILE, K->source(), "expected an atom symbol of one or two characters");
-            const double X = NUMBER(FILE, *V, "the mols of atom " + SYM);
-            if (!(X > 0.0) && SYM != "e-") FAULT(FILE, V->source(), "expected the mols of " + SYM + " greater than zero");
-            PB.ATOMS.push_back({SYM, X});
+        auto* at = an->as_table();
+        if (!at || at->empty()) fault(file, an->source(), "expected [atoms] as a table of atom symbols and their mols");
+        pb.atomswhere = where(file, an->source());
+        for (auto& [key, val] : in_order(*at)) {
+            const std::string sym(key->str());
+            if (sym.empty() || sym.size() > 2) fault(file, key->source(), "expected an atom symbol of one or two characters");
+            const double x = number(file, *val, "the mols of atom " + sym);
+            if (!(x > 0.0) && sym != "e-") fault(file, val->source(), "expected the mols of " + sym + " greater than zero");
+            pb.atoms.push_back({sym, x});
         }
     }
 
     // cases
-    const toml::node* CN = ROOT.get("case");
-    if (!CN) FAULT(FILE, TOP, "expected at least one [[case]]");
-    auto* CA = CN->as_array();
-    if (!CA || CA->empty() || !CA->is_array_of_tables())
-        FAULT(FILE, CN->source(), "expected the cases as [[case]] tables");
-    for (auto& E : *CA) PB.CASES.push_back(READCASE(FILE, *E.as_table(), PB, RN != nullptr));
-    return PB;
+    const toml::node* cn = root.get("case");
+    if (!cn) fault(file, top, "expected at least one [[case]]");
+    auto* ca = cn->as_array();
+    if (!ca || ca->empty() || !ca->is_array_of_tables())
+        fault(file, cn->source(), "expected the cases as [[case]] tables");
+    for (auto& e : *ca) pb.cases.push_back(read_case(file, *e.as_table(), pb, rn != nullptr));
+    return pb;
 }
 
 }  // namespace batch

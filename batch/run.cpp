@@ -1,4 +1,4 @@
-// run.cpp: EXPAND and RUNALL.
+// run.cpp: expand_cases and run_all.
 #include "batch/run.h"
 
 #include <atomic>
@@ -7,69 +7,69 @@
 
 namespace batch {
 
-std::vector<std::vector<CASEIN>> EXPAND(const PROBLEM& PB)
+std::vector<std::vector<CaseIn>> expand_cases(const Problem& pb)
 {
-    std::vector<std::vector<CASEIN>> CHAINS;
-    int INDEX = 0;
-    for (size_t K = 0; K < PB.CASES.size(); ++K) {
-        const CASEDEF& C = PB.CASES[K];
-        const std::vector<double>& IN = C.VALS[0];
-        const std::vector<double>& OUT = C.VALS[1];
-        const bool ONE = IN.size() == 1 || OUT.size() == 1;
-        if (ONE) CHAINS.emplace_back();
-        for (double XO : OUT) {
-            if (!ONE) CHAINS.emplace_back();
-            for (double XI : IN) {
-                CASEIN E;
-                E.INDEX = ++INDEX;
-                E.TABLE = (int)K;
-                E.MODEI = C.MODEI;
-                E.VAR[0] = C.VAR[0];
-                E.VAR[1] = C.VAR[1];
-                E.VAL[0] = XI;
-                E.VAL[1] = XO;
-                E.TEST = C.TEST;
-                E.PEST = C.PEST;
-                E.FROZEN = C.FROZEN;
-                E.SOUND = C.SOUND;
-                E.WARM = C.WARM;
-                CHAINS.back().push_back(E);
+    std::vector<std::vector<CaseIn>> chains;
+    int index = 0;
+    for (size_t k = 0; k < pb.cases.size(); ++k) {
+        const CaseDef& c = pb.cases[k];
+        const std::vector<double>& in = c.vals[0];
+        const std::vector<double>& out = c.vals[1];
+        const bool one = in.size() == 1 || out.size() == 1;
+        if (one) chains.emplace_back();
+        for (double xo : out) {
+            if (!one) chains.emplace_back();
+            for (double xi : in) {
+                CaseIn e;
+                e.index = ++index;
+                e.table = (int)k;
+                e.modei = c.modei;
+                e.var[0] = c.var[0];
+                e.var[1] = c.var[1];
+                e.val[0] = xi;
+                e.val[1] = xo;
+                e.test = c.test;
+                e.pest = c.pest;
+                e.frozen = c.frozen;
+                e.sound = c.sound;
+                e.warm = c.warm;
+                chains.back().push_back(e);
             }
         }
     }
-    return CHAINS;
+    return chains;
 }
 
-std::vector<RESULT> RUNALL(const SYSTEM& SY, const std::vector<std::vector<CASEIN>>& CHAINS, int JOBS,
-                           const std::function<void(size_t)>& PROGRESS)
+std::vector<Result> run_all(const System& sy, const std::vector<std::vector<CaseIn>>& chains, int jobs,
+                           const std::function<void(size_t)>& progress)
 {
-    size_t N = 0;
-    std::vector<size_t> FIRST;
-    for (auto& CH : CHAINS) {
-        FIRST.push_back(N);
-        N += CH.size();
+    size_t n = 0;
+    std::vector<size_t> first;
+    for (auto& ch : chains) {
+        first.push_back(n);
+        n += ch.size();
     }
-    std::vector<RESULT> ALL(N);
-    std::atomic<size_t> NEXT{0}, DONE{0};
-    auto WORK = [&] {
-        std::vector<RESULT> OUT;
-        for (size_t K; (K = NEXT++) < CHAINS.size();) {
-            SOLVECHAIN(SY, CHAINS[K], OUT);
-            for (size_t I = 0; I < OUT.size(); ++I) ALL[FIRST[K] + I] = OUT[I];
-            DONE += OUT.size();
+    std::vector<Result> all(n);
+    std::atomic<size_t> next{0}, done{0};
+    auto work = [&] {
+        std::vector<Result> out;
+        for (size_t k; (k = next++) < chains.size();) {
+            solve_chain(sy, chains[k], out);
+            for (size_t i = 0; i < out.size(); ++i) all[first[k] + i] = out[i];
+            done += out.size();
         }
     };
-    if (JOBS < 1) JOBS = 1;
-    std::vector<std::thread> TH;
-    for (int J = 0; J < JOBS; ++J) TH.emplace_back(WORK);
-    if (PROGRESS)
-        while (DONE < N) {
-            PROGRESS(DONE);
+    if (jobs < 1) jobs = 1;
+    std::vector<std::thread> th;
+    for (int j = 0; j < jobs; ++j) th.emplace_back(work);
+    if (progress)
+        while (done < n) {
+            progress(done);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-    for (auto& T : TH) T.join();
-    if (PROGRESS) PROGRESS(N);
-    return ALL;
+    for (auto& t : th) t.join();
+    if (progress) progress(n);
+    return all;
 }
 
 }  // namespace batch

@@ -13,11 +13,11 @@ namespace batch {
 // with the pair's second variable outer and the first inner (so that T runs inside
 // P, as in the dialogue's table of cases).  A chain is the run of the inner list at
 // one outer value, or the whole table when either list has one value.
-std::vector<std::vector<CASEIN>> EXPAND(const PROBLEM& PB);
+std::vector<std::vector<CaseIn>> expand_cases(const Problem& pb);
 
-// Solve every chain on JOBS threads; the results in case order.  PROGRESS, when
+// Solve every chain on jobs threads; the results in case order.  progress, when
 // given, is called now and then with the number of cases done.
-std::vector<RESULT> RUNALL(const SYSTEM& SY, const std::vector<std::vector<CASEIN>>& CHAINS, int JOBS,
-                           const std::function<void(size_t)>& PROGRESS = nullptr);
+std::vector<Result> run_all(const System& sy, const std::vector<std::vector<CaseIn>>& chains, int jobs,
+                           const std::function<void(size_t)>& progress = nullptr);
 
 }  // namespace batch

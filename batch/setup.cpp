@@ -1,4 +1,4 @@
-// setup.cpp: BUILD, the chemical system of a problem, and EXTRAP, the warnings of a
+// setup.cpp: build_system, the chemical system of a problem, and extrap_warnings, the warnings of a
 // result.
 #include "batch/setup.h"
 
@@ -27,344 +27,344 @@ constexpr int IUSPF = 9;  // the channel of the species file while it is read
 // The form of a species file from its first two bytes: the fast-read form starts
 // with the signature 0x4B and a block-length byte; a formatted file is text (a
 // record of a species "K" starts with "K ").
-bool ISFRD(const std::string& PATH)
+bool is_frd(const std::string& path)
 {
-    std::ifstream F(PATH, std::ios::binary);
-    const int B0 = F.get(), B1 = F.get();
-    return B0 == 0x4B && !(B1 >= 0x20 && B1 < 0x7F);
+    std::ifstream f(path, std::ios::binary);
+    const int b0 = f.get(), b1 = f.get();
+    return b0 == 0x4B && !(b1 >= 0x20 && b1 < 0x7F);
 }
 
 // The loader: species in file order, up to MAXS, their atoms merged into one list.
-void LOAD(const PROBLEM& PB, thermo::FILETAB& F, std::vector<std::string>& NOTES)
+void load_species(const Problem& pb, thermo::FILETAB& f, std::vector<std::string>& notes)
 {
-    const std::string& P = PB.SPECIES;
-    const bool FRD = ISFRD(P);
-    F.SPFNAM.set(PB.SPECIESKEY);
-    F.KSPUNF = FRD ? 1 : 0;
-    F.FNS = 0;
-    F.FNA = 0;
-    common::Channels IO;  // closes the file at the end, whatever the way out
-    if (common::fopen_host(IO, IUSPF, P, FRD) != 0) throw PROBERR(P + ": the species file cannot be opened");
+    const std::string& p = pb.species;
+    const bool frd = is_frd(p);
+    f.SPFNAM.set(pb.specieskey);
+    f.KSPUNF = frd ? 1 : 0;
+    f.FNS = 0;
+    f.FNA = 0;
+    common::Channels io;  // closes the file at the end, whatever the way out
+    if (common::fopen_host(io, IUSPF, p, frd) != 0) throw ProblemError(p + ": the species file cannot be opened");
     for (;;) {
-        const int K = F.FNS + 1;
-        species::SPREC R;
-        const int RC = species::SPREAD(IO, IUSPF, R, false);
-        if (RC == common::RDEOF) break;
-        if (RC != common::RDOK)
-            throw PROBERR(P + ": error reading the species file after " + std::to_string(F.FNS) +
+        const int k = f.FNS + 1;
+        species::SPREC r;
+        const int rc = species::SPREAD(io, IUSPF, r, false);
+        if (rc == common::RDEOF) break;
+        if (rc != common::RDOK)
+            throw ProblemError(p + ": error reading the species file after " + std::to_string(f.FNS) +
                           " species (a damaged file, or TABs in a formatted file)");
-        if (F.FNS == MAXS) {
-            NOTES.push_back("only the first " + std::to_string(MAXS) + " species of " + PB.SPECIESKEY + " are used");
+        if (f.FNS == MAXS) {
+            notes.push_back("only the first " + std::to_string(MAXS) + " species of " + pb.specieskey + " are used");
             break;
         }
-        F.FSNAME(K) = R.SPNAME;
-        F.FWMOL(K) = R.SPWMOL;
-        F.FHFOR(K) = R.SPHFOR;
-        F.FDENS(K) = R.SPDENS;
-        F.FILOW(K) = R.SPILOW;
-        F.FIHI(K) = R.SPIHI;
-        for (int J = 1; J <= species::NGRID; ++J) {
-            F.FS0(K, J) = R.SPS0(J);
-            F.FDH(K, J) = R.SPDH(J);
+        f.FSNAME(k) = r.SPNAME;
+        f.FWMOL(k) = r.SPWMOL;
+        f.FHFOR(k) = r.SPHFOR;
+        f.FDENS(k) = r.SPDENS;
+        f.FILOW(k) = r.SPILOW;
+        f.FIHI(k) = r.SPIHI;
+        for (int j = 1; j <= species::NGRID; ++j) {
+            f.FS0(k, j) = r.SPS0(j);
+            f.FDH(k, j) = r.SPDH(j);
         }
-        for (int I = 1; I <= MAXA; ++I) F.FNAT(I, K) = 0;
-        F.FNS = K;
-        for (int SL = 1; SL <= species::NSLOT; ++SL) {
-            if (R.SPNAT(SL) == 0) continue;
-            int IA = 0;
-            for (int I = 1; I <= F.FNA; ++I)
-                if (F.FATSYM(I) == R.SPSYM(SL)) { IA = I; break; }
-            if (IA == 0) {
-                if (F.FNA == MAXA)
-                    throw PROBERR(P + ": the species file has more than " + std::to_string(MAXA) + " kinds of atoms");
-                F.FNA = F.FNA + 1;
-                F.FATSYM(F.FNA) = R.SPSYM(SL);
-                IA = F.FNA;
+        for (int i = 1; i <= MAXA; ++i) f.FNAT(i, k) = 0;
+        f.FNS = k;
+        for (int sl = 1; sl <= species::NSLOT; ++sl) {
+            if (r.SPNAT(sl) == 0) continue;
+            int ia = 0;
+            for (int i = 1; i <= f.FNA; ++i)
+                if (f.FATSYM(i) == r.SPSYM(sl)) { ia = i; break; }
+            if (ia == 0) {
+                if (f.FNA == MAXA)
+                    throw ProblemError(p + ": the species file has more than " + std::to_string(MAXA) + " kinds of atoms");
+                f.FNA = f.FNA + 1;
+                f.FATSYM(f.FNA) = r.SPSYM(sl);
+                ia = f.FNA;
             }
-            F.FNAT(IA, K) = R.SPNAT(SL);
+            f.FNAT(ia, k) = r.SPNAT(sl);
         }
     }
 }
 
-int FINDF(const thermo::FILETAB& F, const common::NAME8& NAME)
+int find_species(const thermo::FILETAB& f, const common::NAME8& name)
 {
-    for (int K = 1; K <= F.FNS; ++K)
-        if (F.FSNAME(K) == NAME) return K;
+    for (int k = 1; k <= f.FNS; ++k)
+        if (f.FSNAME(k) == name) return k;
     return 0;
 }
 
-bool ISELEC(const common::SYM2& S) { return S == common::SYM2("e-"); }
+bool is_electron(const common::SYM2& s) { return s == common::SYM2("e-"); }
 
 // The species of the phases, as the selection takes them.
-void SELECT(const PROBLEM& PB, const thermo::FILETAB& F, STATE& S)
+void select_species(const Problem& pb, const thermo::FILETAB& f, STATE& s)
 {
-    S.NS = 0;
-    S.NP = 0;
-    for (size_t M = 0; M < PB.PHASES.size(); ++M) {
-        if (S.NP == MAXP)
-            throw PROBERR(PB.PHWHERE[M][0] + ": too many phases; at most " + std::to_string(MAXP));
-        S.NP = S.NP + 1;
-        const int JFIRST = S.NS + 1;
-        auto ADD = [&](const common::NAME8& NAME, const std::string& AT) {
-            for (int J = JFIRST; J <= S.NS; ++J)
-                if (S.SNAME(J) == NAME) return;  // already in this phase
-            if (S.NS == MAXS) throw PROBERR(AT + ": too many species; at most " + std::to_string(MAXS));
-            S.NS = S.NS + 1;
-            S.SNAME(S.NS) = NAME;
-            S.MPH(S.NS) = S.NP;
+    s.NS = 0;
+    s.NP = 0;
+    for (size_t m = 0; m < pb.phases.size(); ++m) {
+        if (s.NP == MAXP)
+            throw ProblemError(pb.phwhere[m][0] + ": too many phases; at most " + std::to_string(MAXP));
+        s.NP = s.NP + 1;
+        const int jfirst = s.NS + 1;
+        auto add = [&](const common::NAME8& name, const std::string& at) {
+            for (int j = jfirst; j <= s.NS; ++j)
+                if (s.SNAME(j) == name) return;  // already in this phase
+            if (s.NS == MAXS) throw ProblemError(at + ": too many species; at most " + std::to_string(MAXS));
+            s.NS = s.NS + 1;
+            s.SNAME(s.NS) = name;
+            s.MPH(s.NS) = s.NP;
         };
-        for (size_t L = 0; L < PB.PHASES[M].size(); ++L) {
-            const std::string& NM = PB.PHASES[M][L];
-            const std::string& AT = PB.PHWHERE[M][L];
-            if (NM == "*" || NM == "#") {
-                for (int K = 1; K <= F.FNS; ++K)
-                    if ((F.FDENS(K) == 0.0f) == (NM == "*")) ADD(F.FSNAME(K), AT);
+        for (size_t l = 0; l < pb.phases[m].size(); ++l) {
+            const std::string& nm = pb.phases[m][l];
+            const std::string& at = pb.phwhere[m][l];
+            if (nm == "*" || nm == "#") {
+                for (int k = 1; k <= f.FNS; ++k)
+                    if ((f.FDENS(k) == 0.0f) == (nm == "*")) add(f.FSNAME(k), at);
                 continue;
             }
-            const common::NAME8 NAME(NM);
-            if (FINDF(F, NAME) == 0)
-                throw PROBERR(AT + ": expected a species of " + PB.SPECIESKEY + "; '" + NM + "' is not in it");
-            ADD(NAME, AT);
+            const common::NAME8 name(nm);
+            if (find_species(f, name) == 0)
+                throw ProblemError(at + ": expected a species of " + pb.specieskey + "; '" + nm + "' is not in it");
+            add(name, at);
         }
-        S.NSP(S.NP) = S.NS - JFIRST + 1;
-        if (S.NSP(S.NP) == 0)
-            throw PROBERR(PB.PHWHERE[M][0] + ": phase " + std::to_string(S.NP) + " holds no species");
+        s.NSP(s.NP) = s.NS - jfirst + 1;
+        if (s.NSP(s.NP) == 0)
+            throw ProblemError(pb.phwhere[m][0] + ": phase " + std::to_string(s.NP) + " holds no species");
     }
     // Kinds: all gas or all condensed, one gas phase at most.
-    bool GASPH = false;
-    for (int M = 1; M <= S.NP; ++M) {
-        const int J1 = engine::FIRSTJ(S, M);
-        const bool GAS = F.FDENS(FINDF(F, S.SNAME(J1))) == 0.0f;
-        for (int J = J1; J <= engine::LASTJ(S, M); ++J)
-            if ((F.FDENS(FINDF(F, S.SNAME(J))) == 0.0f) != GAS)
-                throw PROBERR(PB.PHWHERE[M - 1][0] + ": phase " + std::to_string(M) +
+    bool gasph = false;
+    for (int m = 1; m <= s.NP; ++m) {
+        const int j1 = engine::FIRSTJ(s, m);
+        const bool gas = f.FDENS(find_species(f, s.SNAME(j1))) == 0.0f;
+        for (int j = j1; j <= engine::LASTJ(s, m); ++j)
+            if ((f.FDENS(find_species(f, s.SNAME(j))) == 0.0f) != gas)
+                throw ProblemError(pb.phwhere[m - 1][0] + ": phase " + std::to_string(m) +
                               " mixes gases and condensed species; a phase must be all gas or all condensed");
-        if (GAS && GASPH)
-            throw PROBERR(PB.PHWHERE[M - 1][0] + ": phase " + std::to_string(M) + " is a second gas phase; only one is allowed");
-        GASPH = GASPH || GAS;
+        if (gas && gasph)
+            throw ProblemError(pb.phwhere[m - 1][0] + ": phase " + std::to_string(m) + " is a second gas phase; only one is allowed");
+        gasph = gasph || gas;
     }
     // Atoms: those of the file that a selected species holds, in the file's order.
-    for (int J = 1; J <= S.NS; ++J) S.IFILE(J) = FINDF(F, S.SNAME(J));
-    S.NA = 0;
-    int IUSE[MAXA + 1] = {};
-    for (int IF = 1; IF <= F.FNA; ++IF) {
-        bool USED = false;
-        for (int J = 1; J <= S.NS; ++J)
-            if (F.FNAT(IF, S.IFILE(J)) != 0) USED = true;
-        if (USED) {
-            S.NA = S.NA + 1;
-            S.ANAME(S.NA) = F.FATSYM(IF);
-            IUSE[S.NA] = IF;
+    for (int j = 1; j <= s.NS; ++j) s.IFILE(j) = find_species(f, s.SNAME(j));
+    s.NA = 0;
+    int iuse[MAXA + 1] = {};
+    for (int jf = 1; jf <= f.FNA; ++jf) {
+        bool used = false;
+        for (int j = 1; j <= s.NS; ++j)
+            if (f.FNAT(jf, s.IFILE(j)) != 0) used = true;
+        if (used) {
+            s.NA = s.NA + 1;
+            s.ANAME(s.NA) = f.FATSYM(jf);
+            iuse[s.NA] = jf;
         }
     }
-    for (int J = 1; J <= S.NS; ++J) {
-        const int K = S.IFILE(J);
-        for (int I = 1; I <= MAXA; ++I) S.N(I, J) = 0;
-        for (int I = 1; I <= S.NA; ++I) S.N(I, J) = F.FNAT(IUSE[I], K);
-        S.DENS(J) = F.FDENS(K);
-        S.HFORM(J) = F.FHFOR(K);
-        S.WMOL(J) = F.FWMOL(K);
-        S.ILOW(J) = F.FILOW(K);
-        S.IHIGH(J) = F.FIHI(K);
+    for (int j = 1; j <= s.NS; ++j) {
+        const int k = s.IFILE(j);
+        for (int i = 1; i <= MAXA; ++i) s.N(i, j) = 0;
+        for (int i = 1; i <= s.NA; ++i) s.N(i, j) = f.FNAT(iuse[i], k);
+        s.DENS(j) = f.FDENS(k);
+        s.HFORM(j) = f.FHFOR(k);
+        s.WMOL(j) = f.FWMOL(k);
+        s.ILOW(j) = f.FILOW(k);
+        s.IHIGH(j) = f.FIHI(k);
     }
 }
 
 // The populations from the reactants, summed as the reactant dialogue sums them.
-void FROMREACT(const PROBLEM& PB, const thermo::FILETAB& F, STATE& S)
+void pops_from_reactants(const Problem& pb, const thermo::FILETAB& f, STATE& s)
 {
-    common::arr1<bool, MAXA> HAVE{};
-    for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
-    for (const REACT& R : PB.REACTS) {
-        const int KF = FINDF(F, common::NAME8(R.NAME));
-        if (KF == 0) throw PROBERR(R.WHERE + ": reactant " + R.NAME + " is not in " + PB.SPECIESKEY);
-        for (int IF = 1; IF <= F.FNA; ++IF) {
-            if (F.FNAT(IF, KF) == 0) continue;
-            int I = 1;
-            while (I <= S.NA && S.ANAME(I) != F.FATSYM(IF)) ++I;
-            if (I > S.NA)
-                throw PROBERR(R.WHERE + ": reactant " + R.NAME + " contains " + F.FATSYM(IF).trimmed() +
+    common::arr1<bool, MAXA> have{};
+    for (int i = 1; i <= s.NA; ++i) s.A(i) = 0.0;
+    for (const Reactant& r : pb.reacts) {
+        const int kf = find_species(f, common::NAME8(r.name));
+        if (kf == 0) throw ProblemError(r.where + ": reactant " + r.name + " is not in " + pb.specieskey);
+        for (int jf = 1; jf <= f.FNA; ++jf) {
+            if (f.FNAT(jf, kf) == 0) continue;
+            int i = 1;
+            while (i <= s.NA && s.ANAME(i) != f.FATSYM(jf)) ++i;
+            if (i > s.NA)
+                throw ProblemError(r.where + ": reactant " + r.name + " contains " + f.FATSYM(jf).trimmed() +
                               " atoms, which no species of the phases holds");
-            HAVE(I) = true;
+            have(i) = true;
         }
     }
-    for (int I = 1; I <= S.NA; ++I)
-        if (!HAVE(I) && !ISELEC(S.ANAME(I)))
-            throw PROBERR(PB.REACTS[0].WHERE + ": the reactants must include " + S.ANAME(I).trimmed() + " atoms");
-    for (const REACT& R : PB.REACTS) {
-        const int KF = FINDF(F, common::NAME8(R.NAME));
-        for (int IF = 1; IF <= F.FNA; ++IF) {
-            const int NC = F.FNAT(IF, KF);
-            if (NC == 0) continue;
-            int I = 1;
-            while (S.ANAME(I) != F.FATSYM(IF)) ++I;
-            const double TERM = NC * R.MOLS;
-            S.A(I) = S.A(I) + TERM;
-            if (SMALL * std::fabs(TERM) > std::fabs(S.A(I))) S.A(I) = 0.0;  // cancelled
+    for (int i = 1; i <= s.NA; ++i)
+        if (!have(i) && !is_electron(s.ANAME(i)))
+            throw ProblemError(pb.reacts[0].where + ": the reactants must include " + s.ANAME(i).trimmed() + " atoms");
+    for (const Reactant& r : pb.reacts) {
+        const int kf = find_species(f, common::NAME8(r.name));
+        for (int jf = 1; jf <= f.FNA; ++jf) {
+            const int nc = f.FNAT(jf, kf);
+            if (nc == 0) continue;
+            int i = 1;
+            while (s.ANAME(i) != f.FATSYM(jf)) ++i;
+            const double term = nc * r.MOLS;
+            s.A(i) = s.A(i) + term;
+            if (SMALL * std::fabs(term) > std::fabs(s.A(i))) s.A(i) = 0.0;  // cancelled
         }
     }
 }
 
-void FROMATOMS(const PROBLEM& PB, STATE& S)
+void pops_from_atoms(const Problem& pb, STATE& s)
 {
-    for (int I = 1; I <= S.NA; ++I) {
-        bool FOUND = false;
-        for (auto& [SYM, X] : PB.ATOMS)
-            if (common::SYM2(SYM) == S.ANAME(I)) { S.A(I) = X; FOUND = true; }
-        if (!FOUND)
-            throw PROBERR(PB.ATOMSWHERE + ": expected the mols of " + S.ANAME(I).trimmed() + " atoms in [atoms]");
+    for (int i = 1; i <= s.NA; ++i) {
+        bool found = false;
+        for (auto& [SYM, X] : pb.atoms)
+            if (common::SYM2(SYM) == s.ANAME(i)) { s.A(i) = X; found = true; }
+        if (!found)
+            throw ProblemError(pb.atomswhere + ": expected the mols of " + s.ANAME(i).trimmed() + " atoms in [atoms]");
     }
-    for (auto& [SYM, X] : PB.ATOMS) {
-        bool FOUND = false;
-        for (int I = 1; I <= S.NA; ++I)
-            if (common::SYM2(SYM) == S.ANAME(I)) FOUND = true;
-        if (!FOUND) throw PROBERR(PB.ATOMSWHERE + ": atom " + SYM + " of [atoms] is in no species of the phases");
+    for (auto& [SYM, X] : pb.atoms) {
+        bool found = false;
+        for (int i = 1; i <= s.NA; ++i)
+            if (common::SYM2(SYM) == s.ANAME(i)) found = true;
+        if (!found) throw ProblemError(pb.atomswhere + ": atom " + SYM + " of [atoms] is in no species of the phases");
     }
 }
 
 // The frozen composition: the reactants' mols on their species of the mixture (the
 // first phase that holds each), and the populations they make, as the frozen-mols
 // dialogue computes them.
-bool FROZEN(const PROBLEM& PB, STATE& S, std::string& WHY)
+bool frozen_state(const Problem& pb, STATE& s, std::string& why)
 {
-    for (int J = 1; J <= S.NS; ++J) S.MOLS(J) = 0.0;
-    for (const REACT& R : PB.REACTS) {
-        int JR = 0;
-        for (int J = 1; J <= S.NS && JR == 0; ++J)
-            if (S.SNAME(J) == common::NAME8(R.NAME)) JR = J;
-        if (JR == 0) {
-            WHY = R.WHERE + ": reactant " + R.NAME + " is in no phase, so a frozen case cannot hold it";
+    for (int j = 1; j <= s.NS; ++j) s.MOLS(j) = 0.0;
+    for (const Reactant& r : pb.reacts) {
+        int jr = 0;
+        for (int j = 1; j <= s.NS && jr == 0; ++j)
+            if (s.SNAME(j) == common::NAME8(r.name)) jr = j;
+        if (jr == 0) {
+            why = r.where + ": reactant " + r.name + " is in no phase, so a frozen case cannot hold it";
             return false;
         }
-        S.MOLS(JR) = R.MOLS;
+        s.MOLS(jr) = r.MOLS;
     }
-    double AMAX = 0.0;
-    for (int I = 1; I <= S.NA; ++I) {
-        double SUM = 0.0, TMAX = 0.0;
-        for (int J = 1; J <= S.NS; ++J) {
-            const double TERM = S.N(I, J) * S.MOLS(J);
-            SUM = SUM + TERM;
-            TMAX = std::fmax(TMAX, std::fabs(TERM));
+    double amax = 0.0;
+    for (int i = 1; i <= s.NA; ++i) {
+        double sum = 0.0, tmax = 0.0;
+        for (int j = 1; j <= s.NS; ++j) {
+            const double term = s.N(i, j) * s.MOLS(j);
+            sum = sum + term;
+            tmax = std::fmax(tmax, std::fabs(term));
         }
-        if (std::fabs(SUM) < SMALL * TMAX) SUM = 0.0;
-        S.A(I) = SUM;
-        AMAX = std::fmax(AMAX, SUM);
+        if (std::fabs(sum) < SMALL * tmax) sum = 0.0;
+        s.A(i) = sum;
+        amax = std::fmax(amax, sum);
     }
-    if (AMAX == 0.0) {
-        WHY = PB.FILE + ": the frozen composition has no positive atom population";
+    if (amax == 0.0) {
+        why = pb.file + ": the frozen composition has no positive atom population";
         return false;
     }
-    S.KFROZ = 1;
+    s.KFROZ = 1;
     return true;
 }
 
 // H and U of the reactants per kilogram: each reactant's molar enthalpy at its T
 // from the tables (at 1 atm), or its given h; U = H - RT per mol of a gas.
-void REACTH(const PROBLEM& PB, SYSTEM& SY)
+void reactant_enthalpies(const Problem& pb, System& sy)
 {
     using common::RGAS;  // cal/(mol K)
-    const thermo::FILETAB& F = *SY.FT;
-    SY.HAVEH = SY.HAVEU = !PB.REACTS.empty();
-    double HSUM = 0.0, USUM = 0.0, WT = 0.0;
-    auto SCR = std::make_unique<STATE>();
-    SCR->FT = SY.FT.get();
-    SCR->IO = SY.IO.get();
-    for (const REACT& R : PB.REACTS) {
-        const int KF = FINDF(F, common::NAME8(R.NAME));
-        const bool GAS = F.FDENS(KF) == 0.0f;
-        double H = 0.0;  // kcal/mol
-        if (R.HASH) {
-            H = R.HMOL / common::JKCAL;
-        } else if (R.HAST) {
-            SCR->NS = 1;
-            SCR->IFILE(1) = KF;
-            SCR->HFORM(1) = F.FHFOR(KF);
-            SCR->DENS(1) = F.FDENS(KF);
-            SCR->WMOL(1) = F.FWMOL(KF);
-            thermo::SPPROP(*SCR, R.T, common::ATM);
-            H = SCR->HSP(1);
+    const thermo::FILETAB& f = *sy.ft;
+    sy.haveh = sy.haveu = !pb.reacts.empty();
+    double hsum = 0.0, usum = 0.0, wt = 0.0;
+    auto scr = std::make_unique<STATE>();
+    scr->FT = sy.ft.get();
+    scr->IO = sy.io.get();
+    for (const Reactant& r : pb.reacts) {
+        const int kf = find_species(f, common::NAME8(r.name));
+        const bool gas = f.FDENS(kf) == 0.0f;
+        double h = 0.0;  // kcal/mol
+        if (r.hash) {
+            h = r.hmol / common::JKCAL;
+        } else if (r.hast) {
+            scr->NS = 1;
+            scr->IFILE(1) = kf;
+            scr->HFORM(1) = f.FHFOR(kf);
+            scr->DENS(1) = f.FDENS(kf);
+            scr->WMOL(1) = f.FWMOL(kf);
+            thermo::SPPROP(*scr, r.T, common::ATM);
+            h = scr->HSP(1);
         } else {
-            SY.HAVEH = SY.HAVEU = false;
+            sy.haveh = sy.haveu = false;
         }
-        if (GAS && !R.HAST) SY.HAVEU = false;
-        HSUM += H * R.MOLS;
-        USUM += (H - (GAS ? RGAS * R.T / 1000.0 : 0.0)) * R.MOLS;
-        WT += R.MOLS * F.FWMOL(KF);
+        if (gas && !r.hast) sy.haveu = false;
+        hsum += h * r.MOLS;
+        usum += (h - (gas ? RGAS * r.T / 1000.0 : 0.0)) * r.MOLS;
+        wt += r.MOLS * f.FWMOL(kf);
     }
-    if (SY.HAVEH) SY.HREAC = 4184000.0 * HSUM / WT;  // kcal/g -> J/kg, as the property sums
-    if (SY.HAVEU) SY.UREAC = 4184000.0 * USUM / WT;
+    if (sy.haveh) sy.hreac = 4184000.0 * hsum / wt;  // kcal/g -> J/kg, as the property sums
+    if (sy.haveu) sy.ureac = 4184000.0 * usum / wt;
 }
 
 }  // namespace
 
-SYSTEM BUILD(PROBLEM& PB)
+System build_system(Problem& pb)
 {
-    SYSTEM SY;
-    SY.FT = std::make_unique<thermo::FILETAB>();
-    SY.BASE = std::make_unique<STATE>();
-    LOAD(PB, *SY.FT, SY.NOTES);
-    STATE& S = *SY.BASE;
-    S.FT = SY.FT.get();
-    SY.IO = std::make_unique<common::Channels>();
-    S.IO = SY.IO.get();
-    S.MONOUT = common::IUCON;
-    S.MONLEV = 0;
-    SELECT(PB, *SY.FT, S);
-    if (!PB.REACTS.empty())
-        FROMREACT(PB, *SY.FT, S);
+    System sy;
+    sy.ft = std::make_unique<thermo::FILETAB>();
+    sy.base = std::make_unique<STATE>();
+    load_species(pb, *sy.ft, sy.notes);
+    STATE& s = *sy.base;
+    s.FT = sy.ft.get();
+    sy.io = std::make_unique<common::Channels>();
+    s.IO = sy.io.get();
+    s.MONOUT = common::IUCON;
+    s.MONLEV = 0;
+    select_species(pb, *sy.ft, s);
+    if (!pb.reacts.empty())
+        pops_from_reactants(pb, *sy.ft, s);
     else
-        FROMATOMS(PB, S);
-    S.KFROZ = 0;
-    S.KSOUND = 0;
+        pops_from_atoms(pb, s);
+    s.KFROZ = 0;
+    s.KSOUND = 0;
 
-    if (!PB.REACTS.empty()) {
-        SY.FROZ = std::make_unique<STATE>(S);
-        std::string WHY;
-        SY.HAVEFROZ = FROZEN(PB, *SY.FROZ, WHY);
-        for (const CASEDEF& C : PB.CASES)
-            if (C.FROZEN && !SY.HAVEFROZ) throw PROBERR(WHY);
-        REACTH(PB, SY);
+    if (!pb.reacts.empty()) {
+        sy.froz = std::make_unique<STATE>(s);
+        std::string why;
+        sy.havefroz = frozen_state(pb, *sy.froz, why);
+        for (const CaseDef& c : pb.cases)
+            if (c.frozen && !sy.havefroz) throw ProblemError(why);
+        reactant_enthalpies(pb, sy);
     }
     // The values "reactants" of H and U.
-    for (CASEDEF& C : PB.CASES)
-        for (int K = 0; K < 2; ++K) {
-            if (!C.FROMREACT[K]) continue;
-            const bool H = C.VAR[K] == 'H';
-            if (!(H ? SY.HAVEH : SY.HAVEU))
-                throw PROBERR(C.WHERE + ": " + std::string(1, C.VAR[K]) +
+    for (CaseDef& c : pb.cases)
+        for (int k = 0; k < 2; ++k) {
+            if (!c.fromreact[k]) continue;
+            const bool h = c.var[k] == 'H';
+            if (!(h ? sy.haveh : sy.haveu))
+                throw ProblemError(c.where + ": " + std::string(1, c.var[k]) +
                               " = \"reactants\" needs the T (or, for H, the h) of every reactant" +
-                              (H ? "" : "; U needs the T of every gas reactant"));
-            C.VALS[K] = {H ? SY.HREAC : SY.UREAC};
+                              (h ? "" : "; U needs the T of every gas reactant"));
+            c.vals[k] = {h ? sy.hreac : sy.ureac};
         }
 
     // The column names; a name met again in a later phase is told by its phase.
-    for (int J = 1; J <= S.NS; ++J) {
-        std::string N = "x:" + S.SNAME(J).trimmed();
-        bool AGAIN = false;
-        for (int L = 1; L < J; ++L)
-            if (S.SNAME(L) == S.SNAME(J)) AGAIN = true;
-        if (AGAIN) N += "@" + std::to_string(S.MPH(J));
-        SY.XNAMES.push_back(N);
+    for (int j = 1; j <= s.NS; ++j) {
+        std::string n = "x:" + s.SNAME(j).trimmed();
+        bool again = false;
+        for (int l = 1; l < j; ++l)
+            if (s.SNAME(l) == s.SNAME(j)) again = true;
+        if (again) n += "@" + std::to_string(s.MPH(j));
+        sy.xnames.push_back(n);
     }
-    return SY;
+    return sy;
 }
 
-std::string EXTRAP(const STATE& S)
+std::string extrap_warnings(const STATE& s)
 {
-    std::string W;
-    const int TK = (int)S.T;
-    for (int J = 1; J <= S.NS; ++J) {
-        if (S.MOLS(J) == 0.0) continue;
-        const int LOW = S.ILOW(J) == 1 ? 200 : S.ILOW(J) == 2 ? 298 : 100 * S.ILOW(J);
-        const int HIGH = 100 * S.IHIGH(J);
-        auto ADD = [&](const char* WAY, int TL) {
-            if (!W.empty()) W += "; ";
-            W += "WARNING! the thermochemical data for " + S.SNAME(J).trimmed() + " are extrapolated " + WAY +
-                 " " + std::to_string(TL) + " K";
+    std::string w;
+    const int tk = (int)s.T;
+    for (int j = 1; j <= s.NS; ++j) {
+        if (s.MOLS(j) == 0.0) continue;
+        const int low = s.ILOW(j) == 1 ? 200 : s.ILOW(j) == 2 ? 298 : 100 * s.ILOW(j);
+        const int high = 100 * s.IHIGH(j);
+        auto add = [&](const char* way, int tl) {
+            if (!w.empty()) w += "; ";
+            w += "WARNING! the thermochemical data for " + s.SNAME(j).trimmed() + " are extrapolated " + way +
+                 " " + std::to_string(tl) + " K";
         };
-        if (TK < LOW) ADD("below", LOW);
-        if (HIGH != 0 && HIGH < TK) ADD("above", HIGH);
+        if (tk < low) add("below", low);
+        if (high != 0 && high < tk) add("above", high);
     }
-    return W;
+    return w;
 }
 
 }  // namespace batch

@@ -17,26 +17,26 @@
 
 namespace batch {
 
-struct SYSTEM {
+struct System {
     // The channels the states point at.  The engine writes on them only at a monitor
     // level above 0, and the cases run at 0, so the threads share them unwritten.
-    std::unique_ptr<common::Channels> IO;
-    std::unique_ptr<thermo::FILETAB> FT;   // the loaded species
-    std::unique_ptr<engine::STATE> BASE;   // the state every case starts from
-    bool HAVEFROZ = false;                 // the reactants are all mixture species:
-    std::unique_ptr<engine::STATE> FROZ;   // the state of a frozen case (MOLS, A)
-    double HREAC = 0.0, UREAC = 0.0;       // H and U of the reactants, J/kg
-    bool HAVEH = false, HAVEU = false;     // (when every reactant's T or h is known)
-    std::vector<std::string> NOTES;        // remarks on the set-up (species left out)
-    std::vector<std::string> XNAMES;       // column name of each species, "x:NAME"
+    std::unique_ptr<common::Channels> io;
+    std::unique_ptr<thermo::FILETAB> ft;   // the loaded species
+    std::unique_ptr<engine::STATE> base;   // the state every case starts from
+    bool havefroz = false;                 // the reactants are all mixture species:
+    std::unique_ptr<engine::STATE> froz;   // the state of a frozen case (MOLS, A)
+    double hreac = 0.0, ureac = 0.0;       // H and U of the reactants, J/kg
+    bool haveh = false, haveu = false;     // (when every reactant's T or h is known)
+    std::vector<std::string> notes;        // remarks on the set-up (species left out)
+    std::vector<std::string> xnames;       // column name of each species, "x:NAME"
 };
 
-// Load the species file and build the system; throws PROBERR (the species file or
+// Load the species file and build the system; throws ProblemError (the species file or
 // a name of the problem cannot be used).
-SYSTEM BUILD(PROBLEM& PB);
+System build_system(Problem& pb);
 
 // The extrapolation warnings of a result: the present species whose table was
 // extended beyond its tabulated range at the final temperature, "" when none.
-std::string EXTRAP(const engine::STATE& S);
+std::string extrap_warnings(const engine::STATE& s);
 
 }  // namespace batch

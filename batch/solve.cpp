@@ -41,42 +41,42 @@ using engine::STATE;
 
 namespace {
 
-double GETVAR(const STATE& S, char V)
+double get_var(const STATE& s, char v)
 {
-    switch (V) {
-    case 'T': return S.T;
-    case 'P': return S.P;
-    case 'V': return S.V;
-    case 'U': return S.U;
-    case 'H': return S.H;
-    default: return S.S;
+    switch (v) {
+    case 'T': return s.T;
+    case 'P': return s.P;
+    case 'V': return s.V;
+    case 'U': return s.U;
+    case 'H': return s.H;
+    default: return s.S;
     }
 }
 
-void SETVAR(STATE& S, char V, double X)
+void set_var(STATE& s, char v, double x)
 {
-    switch (V) {
-    case 'T': S.T = X; break;
-    case 'P': S.P = X; break;
-    case 'V': S.V = X; break;
-    case 'U': S.U = X; break;
-    case 'H': S.H = X; break;
-    default: S.S = X; break;
+    switch (v) {
+    case 'T': s.T = x; break;
+    case 'P': s.P = x; break;
+    case 'V': s.V = x; break;
+    case 'U': s.U = x; break;
+    case 'H': s.H = x; break;
+    default: s.S = x; break;
     }
 }
 
 // The mixture state of a run: the specified pair, and the estimates of a free T or P.
-void SETRUN(STATE& S, const CASEIN& C, const double VAL[2], double TEST, double PEST)
+void set_run(STATE& s, const CaseIn& c, const double val[2], double test, double pest)
 {
-    S.MODEI = C.MODEI;
-    S.KSOUND = 0;
-    S.T = TEST;
-    S.P = PEST;
-    SETVAR(S, C.VAR[0], VAL[0]);
-    SETVAR(S, C.VAR[1], VAL[1]);
+    s.MODEI = c.modei;
+    s.KSOUND = 0;
+    s.T = test;
+    s.P = pest;
+    set_var(s, c.var[0], val[0]);
+    set_var(s, c.var[1], val[1]);
 }
 
-const STATE& START(const SYSTEM& SY, const CASEIN& C) { return C.FROZEN ? *SY.FROZ : *SY.BASE; }
+const STATE& start(const System& sy, const CaseIn& c) { return c.frozen ? *sy.froz : *sy.base; }
 
 // The second inner method, for a state at given T and P where the element-potential
 // iteration of the engine cannot settle (a condensed phase that vaporises into a gas
@@ -91,320 +91,320 @@ const STATE& START(const SYSTEM& SY, const CASEIN& C) { return C.FROZEN ? *SY.FR
 // 1 most joins it, until the sums of the absent phases are at most 1.  The state is
 // taken only when it meets the engine's own final tests: conditioned populations to
 // SMALL (here the populations, relative to the largest), mol-fraction sums of the
-// present phases to 1.0E-10.  LAM0 holds the starting potentials, by atom.
-bool INNER2SET(STATE& S, double T, double P, const double* LAM0, double* LAMOUT, int MASK)
+// present phases to 1.0E-10.  lam0 holds the starting potentials, by atom.
+bool inner2_set(STATE& s, double t, double p, const double* lam0, double* lamout, int mask)
 {
     using engine::MAXA;
     using engine::MAXP;
     using engine::MAXS;
-    if (S.KFROZ != 0) return false;
-    thermo::SPPROP(S, T, P);
-    const int NA = S.NA, NP = S.NP, NS = S.NS;
-    double L[MAXA + 1], XJ[MAXS + 1], Z[MAXP + 1], NM[MAXP + 1];
-    bool ACT[MAXP + 1];
-    double AMAX = 0.0;
-    for (int I = 1; I <= NA; ++I) {
-        L[I] = LAM0[I];
-        AMAX = std::fmax(AMAX, std::fabs(S.A(I)));
+    if (s.KFROZ != 0) return false;
+    thermo::SPPROP(s, t, p);
+    const int na = s.NA, np = s.NP, ns = s.NS;
+    double l[MAXA + 1], xj[MAXS + 1], z[MAXP + 1], nm[MAXP + 1];
+    bool act[MAXP + 1];
+    double amax = 0.0;
+    for (int i = 1; i <= na; ++i) {
+        l[i] = lam0[i];
+        amax = std::fmax(amax, std::fabs(s.A(i)));
     }
-    auto COMPUTE = [&] {
-        for (int J = 1; J <= NS; ++J) {
-            double E = -S.G(J);
-            for (int I = 1; I <= NA; ++I) E += L[I] * S.N(I, J);
-            XJ[J] = std::exp(std::fmin(E, 700.0));
+    auto compute = [&] {
+        for (int j = 1; j <= ns; ++j) {
+            double e = -s.G(j);
+            for (int i = 1; i <= na; ++i) e += l[i] * s.N(i, j);
+            xj[j] = std::exp(std::fmin(e, 700.0));
         }
-        for (int M = 1; M <= NP; ++M) {
-            Z[M] = 0.0;
-            for (int J = engine::FIRSTJ(S, M); J <= engine::LASTJ(S, M); ++J) Z[M] += XJ[J];
+        for (int m = 1; m <= np; ++m) {
+            z[m] = 0.0;
+            for (int j = engine::FIRSTJ(s, m); j <= engine::LASTJ(s, m); ++j) z[m] += xj[j];
         }
     };
-    COMPUTE();
+    compute();
     // Present at the start: the phases whose sums are near 1, with a share of mols.
-    double TOTAL = 0.0;
-    for (int I = 1; I <= NA; ++I) TOTAL += std::fabs(S.A(I));
-    int NACT = 0;
-    for (int M = 1; M <= NP; ++M) {
-        ACT[M] = MASK != 0 ? (MASK >> (M - 1)) & 1 : Z[M] > 0.5;
-        NM[M] = ACT[M] ? 0.1 * TOTAL : 0.0;
-        NACT += ACT[M];
+    double total = 0.0;
+    for (int i = 1; i <= na; ++i) total += std::fabs(s.A(i));
+    int nact = 0;
+    for (int m = 1; m <= np; ++m) {
+        act[m] = mask != 0 ? (mask >> (m - 1)) & 1 : z[m] > 0.5;
+        nm[m] = act[m] ? 0.1 * total : 0.0;
+        nact += act[m];
     }
-    if (NACT == 0) return false;
-    bool CONV = false;
-    for (int IT = 0; IT < 400 && !CONV; ++IT) {
-        COMPUTE();
+    if (nact == 0) return false;
+    bool conv = false;
+    for (int it = 0; it < 400 && !conv; ++it) {
+        compute();
         // The residuals and the Jacobian, unknowns L(1..NA) then n of the present phases.
-        int IDX[MAXP + 1], NV = NA;
-        for (int M = 1; M <= NP; ++M) IDX[M] = ACT[M] ? ++NV : 0;
-        double J[MAXA + MAXP][MAXA + MAXP + 1] = {};
-        double RMAX = 0.0, ZMAX = 0.0;
-        for (int I = 1; I <= NA; ++I) {
-            double B = -S.A(I);
-            for (int M = 1; M <= NP; ++M) {
-                if (!ACT[M]) continue;
-                double D = 0.0;
-                for (int JJ = engine::FIRSTJ(S, M); JJ <= engine::LASTJ(S, M); ++JJ) {
-                    D += S.N(I, JJ) * XJ[JJ];
-                    for (int K = 1; K <= NA; ++K) J[I - 1][K - 1] += NM[M] * S.N(I, JJ) * S.N(K, JJ) * XJ[JJ];
+        int idx[MAXP + 1], nv = na;
+        for (int m = 1; m <= np; ++m) idx[m] = act[m] ? ++nv : 0;
+        double j[MAXA + MAXP][MAXA + MAXP + 1] = {};
+        double rmax = 0.0, zmax = 0.0;
+        for (int i = 1; i <= na; ++i) {
+            double b = -s.A(i);
+            for (int m = 1; m <= np; ++m) {
+                if (!act[m]) continue;
+                double d = 0.0;
+                for (int jj = engine::FIRSTJ(s, m); jj <= engine::LASTJ(s, m); ++jj) {
+                    d += s.N(i, jj) * xj[jj];
+                    for (int k = 1; k <= na; ++k) j[i - 1][k - 1] += nm[m] * s.N(i, jj) * s.N(k, jj) * xj[jj];
                 }
-                B += NM[M] * D;
-                J[I - 1][IDX[M] - 1] = D;
+                b += nm[m] * d;
+                j[i - 1][idx[m] - 1] = d;
             }
-            J[I - 1][NV] = -B;
-            RMAX = std::fmax(RMAX, std::fabs(B) / AMAX);
+            j[i - 1][nv] = -b;
+            rmax = std::fmax(rmax, std::fabs(b) / amax);
         }
-        for (int M = 1; M <= NP; ++M) {
-            if (!ACT[M]) continue;
-            const int R = IDX[M] - 1;
-            for (int JJ = engine::FIRSTJ(S, M); JJ <= engine::LASTJ(S, M); ++JJ)
-                for (int K = 1; K <= NA; ++K) J[R][K - 1] += S.N(K, JJ) * XJ[JJ];
-            J[R][NV] = -(Z[M] - 1.0);
-            ZMAX = std::fmax(ZMAX, std::fabs(Z[M] - 1.0));
+        for (int m = 1; m <= np; ++m) {
+            if (!act[m]) continue;
+            const int r = idx[m] - 1;
+            for (int jj = engine::FIRSTJ(s, m); jj <= engine::LASTJ(s, m); ++jj)
+                for (int k = 1; k <= na; ++k) j[r][k - 1] += s.N(k, jj) * xj[jj];
+            j[r][nv] = -(z[m] - 1.0);
+            zmax = std::fmax(zmax, std::fabs(z[m] - 1.0));
         }
         // Converged: the set is right when no absent phase wants to appear.
-        if (RMAX < engine::SMALL && ZMAX < 1.0E-10) {
-            int MADD = 0;
-            for (int M = 1; M <= NP; ++M)
-                if (!ACT[M] && Z[M] > 1.0 + 1.0E-10 && (MADD == 0 || Z[M] > Z[MADD])) MADD = M;
-            if (MADD == 0) {
-                CONV = true;
+        if (rmax < engine::SMALL && zmax < 1.0E-10) {
+            int madd = 0;
+            for (int m = 1; m <= np; ++m)
+                if (!act[m] && z[m] > 1.0 + 1.0E-10 && (madd == 0 || z[m] > z[madd])) madd = m;
+            if (madd == 0) {
+                conv = true;
                 break;
             }
-            if (MASK != 0) return false;  // the set given is not the equilibrium's
-            ACT[MADD] = true;
-            NM[MADD] = 1.0E-6 * TOTAL;
+            if (mask != 0) return false;  // the set given is not the equilibrium's
+            act[madd] = true;
+            nm[madd] = 1.0E-6 * total;
             continue;
         }
         // Gaussian elimination with partial pivoting.
-        const int N = NV;
-        bool SING = false;
-        for (int C = 0; C < N && !SING; ++C) {
-            int PIV = C;
-            for (int R = C + 1; R < N; ++R)
-                if (std::fabs(J[R][C]) > std::fabs(J[PIV][C])) PIV = R;
-            if (J[PIV][C] == 0.0) { SING = true; break; }
-            if (PIV != C)
-                for (int K = 0; K <= N; ++K) std::swap(J[C][K], J[PIV][K]);
-            for (int R = C + 1; R < N; ++R) {
-                const double F = J[R][C] / J[C][C];
-                for (int K = C; K <= N; ++K) J[R][K] -= F * J[C][K];
+        const int n = nv;
+        bool sing = false;
+        for (int c = 0; c < n && !sing; ++c) {
+            int piv = c;
+            for (int r = c + 1; r < n; ++r)
+                if (std::fabs(j[r][c]) > std::fabs(j[piv][c])) piv = r;
+            if (j[piv][c] == 0.0) { sing = true; break; }
+            if (piv != c)
+                for (int k = 0; k <= n; ++k) std::swap(j[c][k], j[piv][k]);
+            for (int r = c + 1; r < n; ++r) {
+                const double f = j[r][c] / j[c][c];
+                for (int k = c; k <= n; ++k) j[r][k] -= f * j[c][k];
             }
         }
-        if (SING) return false;
-        double D[MAXA + MAXP];
-        for (int R = N - 1; R >= 0; --R) {
-            double X = J[R][N];
-            for (int K = R + 1; K < N; ++K) X -= J[R][K] * D[K];
-            D[R] = X / J[R][R];
+        if (sing) return false;
+        double d[MAXA + MAXP];
+        for (int r = n - 1; r >= 0; --r) {
+            double x = j[r][n];
+            for (int k = r + 1; k < n; ++k) x -= j[r][k] * d[k];
+            d[r] = x / j[r][r];
         }
         // The step, limited.
-        double F = 1.0;
-        for (int I = 0; I < NA; ++I)
-            if (std::fabs(D[I]) * F > 1.0) F = 1.0 / std::fabs(D[I]);
-        int MDROP = 0;
-        for (int M = 1; M <= NP; ++M) {
-            if (!ACT[M]) continue;
-            const double DN = D[IDX[M] - 1];
-            if (NM[M] + F * DN < 0.1 * NM[M]) {
-                if (NM[M] < 1.0E-9 * TOTAL && DN < 0.0) MDROP = M;  // vanishing
-                else F = 0.9 * NM[M] / -DN;
+        double f = 1.0;
+        for (int i = 0; i < na; ++i)
+            if (std::fabs(d[i]) * f > 1.0) f = 1.0 / std::fabs(d[i]);
+        int mdrop = 0;
+        for (int m = 1; m <= np; ++m) {
+            if (!act[m]) continue;
+            const double dn = d[idx[m] - 1];
+            if (nm[m] + f * dn < 0.1 * nm[m]) {
+                if (nm[m] < 1.0E-9 * total && dn < 0.0) mdrop = m;  // vanishing
+                else f = 0.9 * nm[m] / -dn;
             }
         }
-        if (MDROP != 0) {
-            if (MASK != 0) return false;
-            ACT[MDROP] = false;
-            NM[MDROP] = 0.0;
+        if (mdrop != 0) {
+            if (mask != 0) return false;
+            act[mdrop] = false;
+            nm[mdrop] = 0.0;
             continue;
         }
-        for (int I = 1; I <= NA; ++I) L[I] += F * D[I - 1];
-        for (int M = 1; M <= NP; ++M)
-            if (ACT[M]) NM[M] += F * D[IDX[M] - 1];
+        for (int i = 1; i <= na; ++i) l[i] += f * d[i - 1];
+        for (int m = 1; m <= np; ++m)
+            if (act[m]) nm[m] += f * d[idx[m] - 1];
     }
-    if (!CONV) return false;
+    if (!conv) return false;
     // The state: fractions, mols, then the mixture properties from them (the
     // property sums of the engine, for the composition as given).
-    COMPUTE();
-    for (int M = 1; M <= NP; ++M) {
-        for (int JJ = engine::FIRSTJ(S, M); JJ <= engine::LASTJ(S, M); ++JJ)
-            S.MOLS(JJ) = ACT[M] ? NM[M] * XJ[JJ] / Z[M] : 0.0;
+    compute();
+    for (int m = 1; m <= np; ++m) {
+        for (int jj = engine::FIRSTJ(s, m); jj <= engine::LASTJ(s, m); ++jj)
+            s.MOLS(jj) = act[m] ? nm[m] * xj[jj] / z[m] : 0.0;
     }
-    S.KFROZ = 1;
-    double V, U, H, SS, WM;
-    engine::EPROP(S, 1, T, P, V, U, H, SS, WM);
-    S.KFROZ = 0;
-    if (S.IERR != 0) return false;
-    S.NB = NA;
-    for (int I = 1; I <= NA; ++I) {
-        S.IB(I) = I;
-        S.LAMDA(I) = L[I];
-        LAMOUT[I] = L[I];
+    s.KFROZ = 1;
+    double v, u, h, ss, wm;
+    engine::EPROP(s, 1, t, p, v, u, h, ss, wm);
+    s.KFROZ = 0;
+    if (s.IERR != 0) return false;
+    s.NB = na;
+    for (int i = 1; i <= na; ++i) {
+        s.IB(i) = i;
+        s.LAMDA(i) = l[i];
+        lamout[i] = l[i];
     }
-    S.T = T, S.P = P, S.V = V, S.U = U, S.H = H, S.S = SS, S.WM = WM;
+    s.T = t, s.P = p, s.V = v, s.U = u, s.H = h, s.S = ss, s.WM = wm;
     return true;
 }
 
 // The second method with the phases found by itself, and when their changes do not
 // settle (near a temperature where one phase turns into another of the same
 // composition), with every set of phases held fixed in turn, the smaller sets first.
-bool INNER2(STATE& S, double T, double P, const double* LAM0, double* LAMOUT)
+bool inner2(STATE& s, double t, double p, const double* lam0, double* lamout)
 {
-    const STATE S0 = S;
-    if (INNER2SET(S, T, P, LAM0, LAMOUT, 0)) return true;
-    for (int SIZE = 1; SIZE <= S0.NP; ++SIZE)
-        for (int MASK = 1; MASK < (1 << S0.NP); ++MASK) {
-            if (__builtin_popcount(MASK) != SIZE) continue;
-            S = S0;
-            if (INNER2SET(S, T, P, LAM0, LAMOUT, MASK)) return true;
+    const STATE s0 = s;
+    if (inner2_set(s, t, p, lam0, lamout, 0)) return true;
+    for (int size = 1; size <= s0.NP; ++size)
+        for (int mask = 1; mask < (1 << s0.NP); ++mask) {
+            if (__builtin_popcount(mask) != size) continue;
+            s = s0;
+            if (inner2_set(s, t, p, lam0, lamout, mask)) return true;
         }
-    S = S0;
+    s = s0;
     return false;
 }
 
 // The element potentials of a converged state by atom: those of the independent
 // atoms, and for a dependent atom the value its most abundant species implies.
-void LAMBYATOM(const STATE& S, double* L)
+void lambda_by_atom(const STATE& s, double* l)
 {
-    for (int I = 1; I <= S.NA; ++I) L[I] = 0.0;
+    for (int i = 1; i <= s.NA; ++i) l[i] = 0.0;
     // (A state an iteration gave up at may hold a basis not yet filled.)
-    for (int K = 1; K <= S.NB; ++K)
-        if (S.IB(K) >= 1 && S.IB(K) <= S.NA) L[S.IB(K)] = S.LAMDA(K);
-    for (int K = S.NB + 1; K <= S.NA; ++K) {
-        const int I = S.IB(K);
-        if (I < 1 || I > S.NA) continue;
-        int JM = 0;
-        for (int J = 1; J <= S.NS; ++J)
-            if (S.N(I, J) != 0 && S.X(J) > 0.0 && (JM == 0 || S.MOLS(J) > S.MOLS(JM))) JM = J;
-        if (JM == 0) continue;
-        double E = S.G(JM) + std::log(S.X(JM));
-        for (int II = 1; II <= S.NA; ++II)
-            if (II != I) E -= L[II] * S.N(II, JM);
-        L[I] = E / S.N(I, JM);
+    for (int k = 1; k <= s.NB; ++k)
+        if (s.IB(k) >= 1 && s.IB(k) <= s.NA) l[s.IB(k)] = s.LAMDA(k);
+    for (int k = s.NB + 1; k <= s.NA; ++k) {
+        const int i = s.IB(k);
+        if (i < 1 || i > s.NA) continue;
+        int jm = 0;
+        for (int j = 1; j <= s.NS; ++j)
+            if (s.N(i, j) != 0 && s.X(j) > 0.0 && (jm == 0 || s.MOLS(j) > s.MOLS(jm))) jm = j;
+        if (jm == 0) continue;
+        double e = s.G(jm) + std::log(s.X(jm));
+        for (int ii = 1; ii <= s.NA; ++ii)
+            if (ii != i) e -= l[ii] * s.N(ii, jm);
+        l[i] = e / s.N(i, jm);
     }
 }
 
 // One evaluation at given T and P, restarted from the current state when it is
 // near (MODE 2) or from the fresh estimate (MODE 1), the fresh estimate again when
 // a restart fails.  The properties go into the mixture state.
-struct EVALUATOR {
-    const SYSTEM& SY;
-    const CASEIN& C;
+struct Evaluator {
+    const System& sy;
+    const CaseIn& c;
     STATE& S;
-    bool FIRST = true;
-    int NEVAL = 0, NPASS = 0;
-    bool HAVEL = false;          // element potentials of the last state found, by atom
-    double LAST[engine::MAXA + 1] = {};
-    bool SECOND = false;         // the last state found is the second method's
-    bool operator()(double T, double P)
+    bool first = true;
+    int neval = 0, npass = 0;
+    bool havel = false;          // element potentials of the last state found, by atom
+    double last[engine::MAXA + 1] = {};
+    bool second = false;         // the last state found is the second method's
+    bool operator()(double t, double p)
     {
-        double V, U, H, SS, WM;
-        SECOND = false;
-        for (int TRY = 0; TRY < 2; ++TRY) {
-            const int MODE = FIRST ? 1 : 2;
-            if (FIRST) S = START(SY, C);
-            engine::EPROP(S, MODE, T, P, V, U, H, SS, WM);
-            ++NEVAL;
-            NPASS += S.NPASS;
+        double v, u, h, ss, wm;
+        second = false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int mode = first ? 1 : 2;
+            if (first) S = start(sy, c);
+            engine::EPROP(S, mode, t, p, v, u, h, ss, wm);
+            ++neval;
+            npass += S.NPASS;
             if (S.IERR == 0) {
-                FIRST = false;
-                S.T = T, S.P = P, S.V = V, S.U = U, S.H = H, S.S = SS, S.WM = WM;
+                first = false;
+                S.T = t, S.P = p, S.V = v, S.U = u, S.H = h, S.S = ss, S.WM = wm;
                 if (S.KFROZ == 0) {
-                    LAMBYATOM(S, LAST);
-                    HAVEL = true;
+                    lambda_by_atom(S, last);
+                    havel = true;
                 }
                 return true;
             }
-            if (FIRST) break;
-            FIRST = true;
+            if (first) break;
+            first = true;
         }
         // The second inner method, from the potentials of the last state found; the
         // engine restarts afresh after it (its basis is not the engine's).
-        if (!HAVEL) return false;
-        S = START(SY, C);
-        if (!INNER2(S, T, P, LAST, LAST)) return false;
-        ++NEVAL;
-        FIRST = true;
-        SECOND = true;
+        if (!havel) return false;
+        S = start(sy, c);
+        if (!inner2(S, t, p, last, last)) return false;
+        ++neval;
+        first = true;
+        second = true;
         return true;
     }
 };
 
-// A root of F, increasing in x when SIGN = 1 and decreasing when -1, from X0 within
-// [LO, HI]: widening steps by factors from FAC until the sign changes, then false
+// A root of f, increasing in x when sign = 1 and decreasing when -1, from x0 within
+// [lo, hi]: widening steps by factors from fac until the sign changes, then false
 // position with the Illinois halving, a bisection whenever a step has not halved the
-// bracket, to a bracket of TOL(x).  XR is the end of the bracket with the smaller
-// |F|.  F gives nothing when its evaluation fails.
-struct BRACKET {
-    double A = 0, FA = 0, B = 0, FB = 0;
+// bracket, to a bracket of tol(x).  xr is the end of the bracket with the smaller
+// |f|.  f gives nothing when its evaluation fails.
+struct Bracket {
+    double a = 0, fa = 0, b = 0, fb = 0;
 };
-bool ROOT1(const std::function<std::optional<double>(double)>& F, double X0, int SIGN, double LO, double HI,
-           double FAC, const std::function<double(double)>& TOL, double& XR, BRACKET* BR = nullptr)
+bool root1(const std::function<std::optional<double>(double)>& f, double x0, int sign, double lo, double hi,
+           double fac, const std::function<double(double)>& tol, double& xr, Bracket* br = nullptr)
 {
-    auto F0 = F(X0);
-    if (!F0) return false;
-    if (*F0 == 0.0) { XR = X0; return true; }
-    const bool UP = *F0 * SIGN < 0.0;
-    double A = X0, FA = *F0, B = X0, FB = *F0;
-    double STEP = FAC;
-    bool BRACKET = false;
-    for (int K = 0; K < 80 && !BRACKET; ++K) {
-        const double XN = UP ? std::fmin(A * STEP, HI) : std::fmax(A / STEP, LO);
-        if (XN == A) return false;  // at a bound without a change of sign
-        auto FN = F(XN);
-        if (!FN) {  // a trial that cannot be evaluated: a shorter step
-            STEP = std::sqrt(STEP);
-            if (STEP < 1.0 + 1e-6) return false;
+    auto f0 = f(x0);
+    if (!f0) return false;
+    if (*f0 == 0.0) { xr = x0; return true; }
+    const bool up = *f0 * sign < 0.0;
+    double a = x0, fa = *f0, b = x0, fb = *f0;
+    double step = fac;
+    bool bracket = false;
+    for (int k = 0; k < 80 && !bracket; ++k) {
+        const double xn = up ? std::fmin(a * step, hi) : std::fmax(a / step, lo);
+        if (xn == a) return false;  // at a bound without a change of sign
+        auto fn = f(xn);
+        if (!fn) {  // a trial that cannot be evaluated: a shorter step
+            step = std::sqrt(step);
+            if (step < 1.0 + 1e-6) return false;
             continue;
         }
-        if ((*FN > 0.0) != (FA > 0.0) || *FN == 0.0) {
-            B = XN, FB = *FN;
-            BRACKET = true;
+        if ((*fn > 0.0) != (fa > 0.0) || *fn == 0.0) {
+            b = xn, fb = *fn;
+            bracket = true;
         } else {
-            A = XN, FA = *FN;
-            STEP = std::fmin(STEP * STEP, 2.0);
+            a = xn, fa = *fn;
+            step = std::fmin(step * step, 2.0);
         }
     }
-    if (!BRACKET) return false;
-    if (FB == 0.0) { XR = B; return true; }
-    int SIDE = 0;
-    double WPREV = std::fabs(B - A);
-    bool BISECT = false;
-    for (int K = 0; K < 200; ++K) {
-        const double W = std::fabs(B - A);
-        if (W <= TOL(0.5 * (A + B))) break;
-        double X = BISECT ? 0.5 * (A + B) : B - FB * (B - A) / (FB - FA);
-        const double LOW = std::fmin(A, B) + 0.01 * W, HIGH = std::fmax(A, B) - 0.01 * W;
-        if (!(X > LOW && X < HIGH)) X = 0.5 * (A + B);
-        auto FX = F(X);
-        if (!FX) {
-            X = 0.5 * (A + B);
-            FX = F(X);
-            if (!FX) {
-                if (BR) *BR = {A, FA, B, FB};  // the bracket reached, for the caller
+    if (!bracket) return false;
+    if (fb == 0.0) { xr = b; return true; }
+    int side = 0;
+    double wprev = std::fabs(b - a);
+    bool bisect = false;
+    for (int k = 0; k < 200; ++k) {
+        const double w = std::fabs(b - a);
+        if (w <= tol(0.5 * (a + b))) break;
+        double x = bisect ? 0.5 * (a + b) : b - fb * (b - a) / (fb - fa);
+        const double low = std::fmin(a, b) + 0.01 * w, high = std::fmax(a, b) - 0.01 * w;
+        if (!(x > low && x < high)) x = 0.5 * (a + b);
+        auto fx = f(x);
+        if (!fx) {
+            x = 0.5 * (a + b);
+            fx = f(x);
+            if (!fx) {
+                if (br) *br = {a, fa, b, fb};  // the bracket reached, for the caller
                 return false;
             }
         }
-        if (*FX == 0.0) { A = B = X; FA = FB = 0.0; break; }
-        if ((*FX > 0.0) == (FB > 0.0)) {
-            B = X, FB = *FX;
-            if (SIDE == -1) FA *= 0.5;
-            SIDE = -1;
+        if (*fx == 0.0) { a = b = x; fa = fb = 0.0; break; }
+        if ((*fx > 0.0) == (fb > 0.0)) {
+            b = x, fb = *fx;
+            if (side == -1) fa *= 0.5;
+            side = -1;
         } else {
-            A = X, FA = *FX;
-            if (SIDE == 1) FB *= 0.5;
-            SIDE = 1;
+            a = x, fa = *fx;
+            if (side == 1) fb *= 0.5;
+            side = 1;
         }
-        const double WN = std::fabs(B - A);
-        BISECT = WN > 0.5 * WPREV;
-        WPREV = WN;
+        const double wn = std::fabs(b - a);
+        bisect = wn > 0.5 * wprev;
+        wprev = wn;
     }
-    if (BR) *BR = {A, FA, B, FB};
-    if (std::fabs(B - A) > TOL(0.5 * (A + B))) return false;
-    XR = std::fabs(FA) <= std::fabs(FB) ? A : B;
-    if (BR) *BR = {A, FA, B, FB};
+    if (br) *br = {a, fa, b, fb};
+    if (std::fabs(b - a) > tol(0.5 * (a + b))) return false;
+    xr = std::fabs(fa) <= std::fabs(fb) ? a : b;
+    if (br) *br = {a, fa, b, fb};
     return true;
 }
 
-double TOLT(double) { return 0.01; }
-double TOLP(double P) { return 1.0E-4 * P; }
+double tol_t(double) { return 0.01; }
+double tol_p(double p) { return 1.0E-4 * p; }
 
 // A root of the search that is a jump: the property leaps across the bracket (a
 // condensed phase of the composition of the whole mixture vaporises at one
@@ -413,458 +413,458 @@ double TOLP(double P) { return 1.0E-4 * P; }
 // inner method's system with the specified property as its last equation:
 //     Y(x, composition) = Y*,
 // solved by Newton's method with a Jacobian by differences; the property is the
-// engine's own sum over the composition.  SLO and SHI are the states at the ends of
-// the bracket; FREE is 'T' (P fixed at FIX) or 'P' (T fixed).
-bool JUMP(const SYSTEM& SY, const CASEIN& C, const STATE& SLO, const STATE& SHI, char FREE, double FIX, STATE& S)
+// engine's own sum over the composition.  slo and shi are the states at the ends of
+// the bracket; free_var is 'T' (P fixed at fix_val) or 'P' (T fixed).
+bool jump(const System& sy, const CaseIn& c, const STATE& slo, const STATE& shi, char free_var, double fix_val, STATE& s)
 {
     using engine::MAXA;
     using engine::MAXP;
     using engine::MAXS;
-    if (C.FROZEN) return false;
-    const STATE& B = *SY.BASE;
-    const int NA = B.NA, NP = B.NP, NS = B.NS;
-    const char Y = C.VAR[1];
-    const double YS = C.VAL[1];
-    const double YSC = Y == 'V' ? std::fmax(std::fabs(YS), 1e-6) : Y == 'S' ? 1.0e4 : 1.0e6;
-    double LLO[MAXA + 1], LHI[MAXA + 1];
-    LAMBYATOM(SLO, LLO);
-    LAMBYATOM(SHI, LHI);
-    bool ACT[MAXP + 1];
-    int IDX[MAXP + 1], NV = NA;
-    double TOTAL = 0.0, AMAX = 0.0;
-    for (int I = 1; I <= NA; ++I) {
-        TOTAL += std::fabs(B.A(I));
-        AMAX = std::fmax(AMAX, std::fabs(B.A(I)));
+    if (c.frozen) return false;
+    const STATE& b = *sy.base;
+    const int na = b.NA, np = b.NP, ns = b.NS;
+    const char y = c.var[1];
+    const double ys = c.val[1];
+    const double ysc = y == 'V' ? std::fmax(std::fabs(ys), 1e-6) : y == 'S' ? 1.0e4 : 1.0e6;
+    double llo[MAXA + 1], lhi[MAXA + 1];
+    lambda_by_atom(slo, llo);
+    lambda_by_atom(shi, lhi);
+    bool act[MAXP + 1];
+    int idx[MAXP + 1], nv = na;
+    double total = 0.0, amax = 0.0;
+    for (int i = 1; i <= na; ++i) {
+        total += std::fabs(b.A(i));
+        amax = std::fmax(amax, std::fabs(b.A(i)));
     }
-    const double YLO = GETVAR(SLO, Y), YHI = GETVAR(SHI, Y);
-    const double W = std::fmin(0.99, std::fmax(0.01, (YS - YLO) / (YHI - YLO)));
-    std::vector<double> U;
-    for (int I = 1; I <= NA; ++I) U.push_back(0.5 * (LLO[I] + LHI[I]));
-    for (int M = 1; M <= NP; ++M) {
-        ACT[M] = SLO.PMOLS(M) > 0.0 || SHI.PMOLS(M) > 0.0;
-        IDX[M] = ACT[M] ? NV++ : -1;
-        if (ACT[M]) U.push_back(std::fmax((1.0 - W) * SLO.PMOLS(M) + W * SHI.PMOLS(M), 1.0E-6 * TOTAL));
+    const double ylo = get_var(slo, y), yhi = get_var(shi, y);
+    const double w = std::fmin(0.99, std::fmax(0.01, (ys - ylo) / (yhi - ylo)));
+    std::vector<double> u;
+    for (int i = 1; i <= na; ++i) u.push_back(0.5 * (llo[i] + lhi[i]));
+    for (int m = 1; m <= np; ++m) {
+        act[m] = slo.PMOLS(m) > 0.0 || shi.PMOLS(m) > 0.0;
+        idx[m] = act[m] ? nv++ : -1;
+        if (act[m]) u.push_back(std::fmax((1.0 - w) * slo.PMOLS(m) + w * shi.PMOLS(m), 1.0E-6 * total));
     }
-    const int IX = NV++;
-    U.push_back(FREE == 'T' ? 0.5 * (SLO.T + SHI.T) : 0.5 * (SLO.P + SHI.P));
-    const int N = NV;
-    auto W1 = std::make_unique<STATE>(B);
-    double V = 0, UU = 0, H = 0, SS = 0, WM = 0;
+    const int ix = nv++;
+    u.push_back(free_var == 'T' ? 0.5 * (slo.T + shi.T) : 0.5 * (slo.P + shi.P));
+    const int n = nv;
+    auto w1 = std::make_unique<STATE>(b);
+    double v = 0, uu = 0, h = 0, ss = 0, wm = 0;
     // The residuals at U: populations, mol-fraction sums, the property.
-    auto RES = [&](const std::vector<double>& X, std::vector<double>& R) {
-        const double T = FREE == 'T' ? X[IX] : FIX, P = FREE == 'T' ? FIX : X[IX];
-        *W1 = B;
-        thermo::SPPROP(*W1, T, P);
-        double XJ[MAXS + 1];
-        for (int J = 1; J <= NS; ++J) {
-            double E = -W1->G(J);
-            for (int I = 1; I <= NA; ++I) E += X[I - 1] * W1->N(I, J);
-            XJ[J] = std::exp(std::fmin(E, 700.0));
+    auto res = [&](const std::vector<double>& x, std::vector<double>& r) {
+        const double t = free_var == 'T' ? x[ix] : fix_val, p = free_var == 'T' ? fix_val : x[ix];
+        *w1 = b;
+        thermo::SPPROP(*w1, t, p);
+        double xj[MAXS + 1];
+        for (int j = 1; j <= ns; ++j) {
+            double e = -w1->G(j);
+            for (int i = 1; i <= na; ++i) e += x[i - 1] * w1->N(i, j);
+            xj[j] = std::exp(std::fmin(e, 700.0));
         }
-        R.assign(N, 0.0);
-        for (int M = 1; M <= NP; ++M) {
-            double Z = 0.0;
-            for (int J = engine::FIRSTJ(*W1, M); J <= engine::LASTJ(*W1, M); ++J) {
-                const double MJ = ACT[M] ? X[IDX[M]] * XJ[J] : 0.0;
-                W1->MOLS(J) = MJ;
-                Z += XJ[J];
-                for (int I = 1; I <= NA; ++I) R[I - 1] += W1->N(I, J) * MJ;
+        r.assign(n, 0.0);
+        for (int m = 1; m <= np; ++m) {
+            double z = 0.0;
+            for (int j = engine::FIRSTJ(*w1, m); j <= engine::LASTJ(*w1, m); ++j) {
+                const double mj = act[m] ? x[idx[m]] * xj[j] : 0.0;
+                w1->MOLS(j) = mj;
+                z += xj[j];
+                for (int i = 1; i <= na; ++i) r[i - 1] += w1->N(i, j) * mj;
             }
-            if (ACT[M]) R[IDX[M]] = Z - 1.0;
+            if (act[m]) r[idx[m]] = z - 1.0;
         }
-        for (int I = 1; I <= NA; ++I) R[I - 1] = (R[I - 1] - B.A(I)) / AMAX;
-        W1->KFROZ = 1;
-        engine::EPROP(*W1, 1, T, P, V, UU, H, SS, WM);
-        if (W1->IERR != 0) return false;
-        W1->V = V, W1->U = UU, W1->H = H, W1->S = SS, W1->WM = WM, W1->T = T, W1->P = P;
-        R[IX] = (GETVAR(*W1, Y) - YS) / YSC;
+        for (int i = 1; i <= na; ++i) r[i - 1] = (r[i - 1] - b.A(i)) / amax;
+        w1->KFROZ = 1;
+        engine::EPROP(*w1, 1, t, p, v, uu, h, ss, wm);
+        if (w1->IERR != 0) return false;
+        w1->V = v, w1->U = uu, w1->H = h, w1->S = ss, w1->WM = wm, w1->T = t, w1->P = p;
+        r[ix] = (get_var(*w1, y) - ys) / ysc;
         return true;
     };
-    std::vector<double> R0, R1;
-    bool DONE = false;
-    for (int IT = 0; IT < 100 && !DONE; ++IT) {
-        if (!RES(U, R0)) return false;
-        double RM = 0.0;
-        for (double X : R0) RM = std::fmax(RM, std::fabs(X));
+    std::vector<double> r0, r1;
+    bool done = false;
+    for (int it = 0; it < 100 && !done; ++it) {
+        if (!res(u, r0)) return false;
+        double rm = 0.0;
+        for (double x : r0) rm = std::fmax(rm, std::fabs(x));
         // The Jacobian by forward differences, column by column.
-        std::vector<std::vector<double>> J(N, std::vector<double>(N + 1));
-        for (int K = 0; K < N; ++K) {
-            std::vector<double> X = U;
-            const double HK = K < NA ? 1.0E-7 : 1.0E-7 * std::fabs(U[K]);
-            X[K] += HK;
-            if (!RES(X, R1)) return false;
-            for (int R = 0; R < N; ++R) J[R][K] = (R1[R] - R0[R]) / HK;
+        std::vector<std::vector<double>> j(n, std::vector<double>(n + 1));
+        for (int k = 0; k < n; ++k) {
+            std::vector<double> x = u;
+            const double hk = k < na ? 1.0E-7 : 1.0E-7 * std::fabs(u[k]);
+            x[k] += hk;
+            if (!res(x, r1)) return false;
+            for (int r = 0; r < n; ++r) j[r][k] = (r1[r] - r0[r]) / hk;
         }
-        for (int R = 0; R < N; ++R) J[R][N] = -R0[R];
-        for (int CC = 0; CC < N; ++CC) {
-            int PIV = CC;
-            for (int R = CC + 1; R < N; ++R)
-                if (std::fabs(J[R][CC]) > std::fabs(J[PIV][CC])) PIV = R;
-            if (J[PIV][CC] == 0.0) return false;
-            std::swap(J[CC], J[PIV]);
-            for (int R = CC + 1; R < N; ++R) {
-                const double F = J[R][CC] / J[CC][CC];
-                for (int K = CC; K <= N; ++K) J[R][K] -= F * J[CC][K];
+        for (int r = 0; r < n; ++r) j[r][n] = -r0[r];
+        for (int cc = 0; cc < n; ++cc) {
+            int piv = cc;
+            for (int r = cc + 1; r < n; ++r)
+                if (std::fabs(j[r][cc]) > std::fabs(j[piv][cc])) piv = r;
+            if (j[piv][cc] == 0.0) return false;
+            std::swap(j[cc], j[piv]);
+            for (int r = cc + 1; r < n; ++r) {
+                const double f = j[r][cc] / j[cc][cc];
+                for (int k = cc; k <= n; ++k) j[r][k] -= f * j[cc][k];
             }
         }
-        std::vector<double> D(N);
-        for (int R = N - 1; R >= 0; --R) {
-            double X = J[R][N];
-            for (int K = R + 1; K < N; ++K) X -= J[R][K] * D[K];
-            D[R] = X / J[R][R];
+        std::vector<double> d(n);
+        for (int r = n - 1; r >= 0; --r) {
+            double x = j[r][n];
+            for (int k = r + 1; k < n; ++k) x -= j[r][k] * d[k];
+            d[r] = x / j[r][r];
         }
-        double F = 1.0;
-        for (int I = 0; I < NA; ++I)
-            if (std::fabs(D[I]) * F > 1.0) F = 1.0 / std::fabs(D[I]);
-        if (std::fabs(D[IX]) * F > 0.05 * U[IX]) F = 0.05 * U[IX] / std::fabs(D[IX]);
-        for (int M = 1; M <= NP; ++M)
-            if (ACT[M] && U[IDX[M]] + F * D[IDX[M]] < 0.1 * U[IDX[M]]) F = 0.9 * U[IDX[M]] / -D[IDX[M]];
-        for (int K = 0; K < N; ++K) U[K] += F * D[K];
+        double f = 1.0;
+        for (int i = 0; i < na; ++i)
+            if (std::fabs(d[i]) * f > 1.0) f = 1.0 / std::fabs(d[i]);
+        if (std::fabs(d[ix]) * f > 0.05 * u[ix]) f = 0.05 * u[ix] / std::fabs(d[ix]);
+        for (int m = 1; m <= np; ++m)
+            if (act[m] && u[idx[m]] + f * d[idx[m]] < 0.1 * u[idx[m]]) f = 0.9 * u[idx[m]] / -d[idx[m]];
+        for (int k = 0; k < n; ++k) u[k] += f * d[k];
         // The engine's final tests (populations to SMALL, sums to 1.0E-10) and a step
         // of the free variable far inside the state iteration's tolerance.
-        const double TOL = FREE == 'T' ? 1.0E-6 : 1.0E-9 * U[IX];
-        if (RM < 1.0E-10 && F == 1.0 && std::fabs(D[IX]) < TOL) DONE = true;
+        const double tol = free_var == 'T' ? 1.0E-6 : 1.0E-9 * u[ix];
+        if (rm < 1.0E-10 && f == 1.0 && std::fabs(d[ix]) < tol) done = true;
     }
-    if (!DONE || !RES(U, R0)) return false;
-    for (int K = 0; K < N; ++K) {
-        if (K < NA || K == IX) {
-            if (K < NA && std::fabs(R0[K]) >= engine::SMALL) return false;
-        } else if (std::fabs(R0[K]) >= 1.0E-10) {
+    if (!done || !res(u, r0)) return false;
+    for (int k = 0; k < n; ++k) {
+        if (k < na || k == ix) {
+            if (k < na && std::fabs(r0[k]) >= engine::SMALL) return false;
+        } else if (std::fabs(r0[k]) >= 1.0E-10) {
             return false;
         }
     }
-    S = *W1;
-    S.KFROZ = 0;
-    S.NB = NA;
-    for (int I = 1; I <= NA; ++I) {
-        S.IB(I) = I;
-        S.LAMDA(I) = U[I - 1];
+    s = *w1;
+    s.KFROZ = 0;
+    s.NB = na;
+    for (int i = 1; i <= na; ++i) {
+        s.IB(i) = i;
+        s.LAMDA(i) = u[i - 1];
     }
     return true;
 }
 
 // The safeguarded search for the pairs with a free T or P (MODEI 2-9), from the free
 // variables of X0 (a converged state, or the estimates).
-bool SEARCH(const SYSTEM& SY, const CASEIN& C, double T0, double P0, STATE& S, int& NEVAL, int& NPASS,
-            bool& SECOND)
+bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, int& neval, int& npass,
+            bool& second)
 {
-    EVALUATOR EV{SY, C, S};
-    const char Y = C.VAR[1];  // the specified variable other than T or P (or V)
-    const double YS = C.VAL[1];
-    bool OK = false;
-    double TS = 0.0, PS = 0.0;
+    Evaluator ev{sy, c, st};
+    const char y = c.var[1];  // the specified variable other than T or P (or V)
+    const double ys = c.val[1];
+    bool ok = false;
+    double ts = 0.0, ps = 0.0;
     // A bracket of the tolerance's width whose ends differ by far more than the
     // slope beside it makes over that width holds a jump, not a root.
-    auto ISJUMP = [&](const std::function<std::optional<double>(double)>& F, const BRACKET& BR, double X,
-                      double TOL) {
-        const double XO = X == BR.A ? BR.A - (BR.B - BR.A) : BR.B + (BR.B - BR.A);
-        const double FX = X == BR.A ? BR.FA : BR.FB;
-        auto FO = F(XO);
-        if (!FO) return false;
-        const double SLOPE = std::fabs(*FO - FX) / std::fabs(XO - X);
-        return std::fabs(BR.FB - BR.FA) > 100.0 * (SLOPE * TOL + 1e-12 * std::fabs(YS));
+    auto isjump = [&](const std::function<std::optional<double>(double)>& f, const Bracket& br, double x,
+                      double tol) {
+        const double xo = x == br.a ? br.a - (br.b - br.a) : br.b + (br.b - br.a);
+        const double fx = x == br.a ? br.fa : br.fb;
+        auto fo = f(xo);
+        if (!fo) return false;
+        const double slope = std::fabs(*fo - fx) / std::fabs(xo - x);
+        return std::fabs(br.fb - br.fa) > 100.0 * (slope * tol + 1e-12 * std::fabs(ys));
     };
     // The states at both ends, and the two-phase state between them.
-    bool JUMPED = false;
-    auto JUMPAT = [&](const std::function<std::optional<double>(double)>& F, const BRACKET& BR, char FREE,
-                      double FIX) {
-        const bool LOWFIRST = (BR.FA < 0.0) == (BR.A < BR.B);
-        const double XL = LOWFIRST ? std::fmin(BR.A, BR.B) : std::fmax(BR.A, BR.B);
-        const double XH = LOWFIRST ? std::fmax(BR.A, BR.B) : std::fmin(BR.A, BR.B);
-        if (!F(XL)) return false;
-        auto SL = std::make_unique<STATE>(S);
-        if (!F(XH)) return false;
-        auto SH = std::make_unique<STATE>(S);
-        return JUMP(SY, C, *SL, *SH, FREE, FIX, S);
+    bool jumped = false;
+    auto jumpat = [&](const std::function<std::optional<double>(double)>& f, const Bracket& br, char free,
+                      double fix) {
+        const bool lowfirst = (br.fa < 0.0) == (br.a < br.b);
+        const double xl = lowfirst ? std::fmin(br.a, br.b) : std::fmax(br.a, br.b);
+        const double xh = lowfirst ? std::fmax(br.a, br.b) : std::fmin(br.a, br.b);
+        if (!f(xl)) return false;
+        auto sl = std::make_unique<STATE>(st);
+        if (!f(xh)) return false;
+        auto sh = std::make_unique<STATE>(st);
+        return jump(sy, c, *sl, *sh, free, fix, st);
     };
-    if (C.MODEI >= 2 && C.MODEI <= 3) {  // T, with V or S: P free; V and S fall with P
-        TS = C.VAL[0];
-        auto F = [&](double P) -> std::optional<double> {
-            if (!EV(TS, P)) return std::nullopt;
-            return GETVAR(S, Y) - YS;
+    if (c.modei >= 2 && c.modei <= 3) {  // T, with V or S: P free; V and S fall with P
+        ts = c.val[0];
+        auto f = [&](double p) -> std::optional<double> {
+            if (!ev(ts, p)) return std::nullopt;
+            return get_var(st, y) - ys;
         };
-        BRACKET BR;
-        OK = ROOT1(F, P0, -1, 1.0e-6, 1.0e12, 1.5, TOLP, PS, &BR);
-        if (OK ? ISJUMP(F, BR, PS, TOLP(PS)) : BR.A != BR.B) JUMPED = JUMPAT(F, BR, 'P', TS);
-    } else if (C.MODEI >= 4 && C.MODEI <= 6) {  // P, with V, H or S: T free; they rise with T
-        PS = C.VAL[0];
-        auto F = [&](double T) -> std::optional<double> {
-            if (!EV(T, PS)) return std::nullopt;
-            return GETVAR(S, Y) - YS;
+        Bracket br;
+        ok = root1(f, p0, -1, 1.0e-6, 1.0e12, 1.5, tol_p, ps, &br);
+        if (ok ? isjump(f, br, ps, tol_p(ps)) : br.a != br.b) jumped = jumpat(f, br, 'P', ts);
+    } else if (c.modei >= 4 && c.modei <= 6) {  // P, with V, H or S: T free; they rise with T
+        ps = c.val[0];
+        auto f = [&](double t) -> std::optional<double> {
+            if (!ev(t, ps)) return std::nullopt;
+            return get_var(st, y) - ys;
         };
-        BRACKET BR;
-        OK = ROOT1(F, T0, 1, 100.0, 8000.0, 1.05, TOLT, TS, &BR);
-        if (OK ? ISJUMP(F, BR, TS, TOLT(TS)) : BR.A != BR.B) JUMPED = JUMPAT(F, BR, 'T', PS);
-    } else if (C.MODEI >= 7 && C.MODEI <= 9) {  // V with U, H or S: T and P free
-        const double VS = C.VAL[0];
-        double PLAST = P0;
-        auto PFOR = [&](double T, double& P) {
-            auto FV = [&](double PP) -> std::optional<double> {
-                if (!EV(T, PP)) return std::nullopt;
-                return S.V - VS;
+        Bracket br;
+        ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts, &br);
+        if (ok ? isjump(f, br, ts, tol_t(ts)) : br.a != br.b) jumped = jumpat(f, br, 'T', ps);
+    } else if (c.modei >= 7 && c.modei <= 9) {  // V with U, H or S: T and P free
+        const double vs = c.val[0];
+        double plast = p0;
+        auto p_for = [&](double tt, double& p) {
+            auto fv = [&](double pp) -> std::optional<double> {
+                if (!ev(tt, pp)) return std::nullopt;
+                return st.V - vs;
             };
-            return ROOT1(FV, PLAST, -1, 1.0e-6, 1.0e12, 1.5, TOLP, P);
+            return root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_p, p);
         };
-        auto F = [&](double T) -> std::optional<double> {
-            double P;
-            if (!PFOR(T, P) || !EV(T, P)) return std::nullopt;
-            PLAST = P;
-            return GETVAR(S, Y) - YS;
+        auto f = [&](double t) -> std::optional<double> {
+            double p;
+            if (!p_for(t, p) || !ev(t, p)) return std::nullopt;
+            plast = p;
+            return get_var(st, y) - ys;
         };
-        OK = ROOT1(F, T0, 1, 100.0, 8000.0, 1.05, TOLT, TS);
-        if (OK) OK = PFOR(TS, PS);
+        ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts);
+        if (ok) ok = p_for(ts, ps);
     }
     // The state at the root found, with the specified values replacing the computed.
-    SECOND = JUMPED;
-    if (JUMPED) {
-        NEVAL = EV.NEVAL;
-        NPASS = EV.NPASS;
-        SETVAR(S, C.VAR[0], C.VAL[0]);
-        SETVAR(S, C.VAR[1], C.VAL[1]);
+    second = jumped;
+    if (jumped) {
+        neval = ev.neval;
+        npass = ev.npass;
+        set_var(st, c.var[0], c.val[0]);
+        set_var(st, c.var[1], c.val[1]);
         return true;
     }
-    if (OK) OK = EV(TS, PS);
-    SECOND = EV.SECOND;
-    NEVAL = EV.NEVAL;
-    NPASS = EV.NPASS;
-    if (!OK) return false;
-    SETVAR(S, C.VAR[0], C.VAL[0]);
-    SETVAR(S, C.VAR[1], C.VAL[1]);
+    if (ok) ok = ev(ts, ps);
+    second = ev.second;
+    neval = ev.neval;
+    npass = ev.npass;
+    if (!ok) return false;
+    set_var(st, c.var[0], c.val[0]);
+    set_var(st, c.var[1], c.val[1]);
     return true;
 }
 
-// The specified iteration from the state in S.  MODE1 1: fresh estimate; 2: restart.
-bool SPECRUN(STATE& S, const CASEIN& C, int MODE1, double TEST, double PEST)
+// The specified iteration from the state in s.  mode1 1: fresh estimate; 2: restart.
+bool specified_run(STATE& s, const CaseIn& c, int mode1, double test, double pest)
 {
-    SETRUN(S, C, C.VAL, TEST, PEST);
-    engine::SPROP(S, MODE1);
-    return S.IERR == 0;
+    set_run(s, c, c.val, test, pest);
+    engine::SPROP(s, mode1);
+    return s.IERR == 0;
 }
 
-// Continuation from the converged state ANCH: the pair's values moved from those of
-// ANCH to the case's in N steps (P and V geometrically), each an SPROP from the last.
-bool CONTIN(const CASEIN& C, const STATE& ANCH, STATE& S)
+// Continuation from the converged state anch: the pair's values moved from those of
+// anch to the case's in N steps (P and V geometrically), each an SPROP from the last.
+bool continuation(const CaseIn& c, const STATE& anch, STATE& s)
 {
-    double A0[2], A1[2];
-    for (int K = 0; K < 2; ++K) {
-        A0[K] = GETVAR(ANCH, C.VAR[K]);
-        A1[K] = C.VAL[K];
+    double a0[2], a1[2];
+    for (int k = 0; k < 2; ++k) {
+        a0[k] = get_var(anch, c.var[k]);
+        a1[k] = c.val[k];
     }
-    for (int N : {4, 16, 64}) {
-        S = ANCH;
-        bool OK = true;
-        for (int I = 1; I <= N && OK; ++I) {
-            const double F = (double)I / N;
-            double V[2];
-            for (int K = 0; K < 2; ++K) {
-                const bool GEOM = (C.VAR[K] == 'P' || C.VAR[K] == 'V') && A0[K] > 0.0;
-                V[K] = I == N ? A1[K]
-                              : GEOM ? A0[K] * std::pow(A1[K] / A0[K], F) : A0[K] + (A1[K] - A0[K]) * F;
+    for (int n : {4, 16, 64}) {
+        s = anch;
+        bool ok = true;
+        for (int i = 1; i <= n && ok; ++i) {
+            const double f = (double)i / n;
+            double v[2];
+            for (int k = 0; k < 2; ++k) {
+                const bool geom = (c.var[k] == 'P' || c.var[k] == 'V') && a0[k] > 0.0;
+                v[k] = i == n ? a1[k]
+                              : geom ? a0[k] * std::pow(a1[k] / a0[k], f) : a0[k] + (a1[k] - a0[k]) * f;
             }
-            SETRUN(S, C, V, S.T, S.P);
-            engine::SPROP(S, 2);
-            OK = S.IERR == 0;
+            set_run(s, c, v, s.T, s.P);
+            engine::SPROP(s, 2);
+            ok = s.IERR == 0;
         }
-        if (OK) return true;
+        if (ok) return true;
     }
     return false;
 }
 
-// The sound speed, cp and gamma at the solution SOL, by the four evaluations of
-// GSOUND; the frozen values by the same evaluations at SOL's frozen composition.
-void SOUNDS(const STATE& SOL, bool FROZEN, bool SECOND, RESULT& R)
+// The sound speed, cp and gamma at the solution sol, by the four evaluations of
+// GSOUND; the frozen values by the same evaluations at sol's frozen composition.
+void sound_speeds(const STATE& sol, bool frozen, bool second, Result& r)
 {
-    struct DERIV {
-        double DSDT, DVDT, DSDP, DVDP;
+    struct Derivatives {
+        double dsdt, dvdt, dsdp, dvdp;
     };
-    auto FOUR = [&](STATE& W, DERIV& D) {
-        double V1, U1, H1, S1, W1, V2, U2, H2, S2, W2;
-        const double T1 = (double)1.005f * SOL.T, T2 = (double)0.995f * SOL.T;
-        engine::EPROP(W, 3, T1, SOL.P, V1, U1, H1, S1, W1);
-        if (W.IERR != 0) return false;
-        engine::EPROP(W, 3, T2, SOL.P, V2, U2, H2, S2, W2);
-        if (W.IERR != 0) return false;
-        D.DSDT = (S1 - S2) / (T1 - T2);
-        if (D.DSDT == 0.0) return false;
-        D.DVDT = (V1 - V2) / (T1 - T2);
-        const double P1 = (double)1.005f * SOL.P, P2 = (double)0.995f * SOL.P;
-        engine::EPROP(W, 3, SOL.T, P1, V1, U1, H1, S1, W1);
-        if (W.IERR != 0) return false;
-        engine::EPROP(W, 3, SOL.T, P2, V2, U2, H2, S2, W2);
-        if (W.IERR != 0) return false;
-        D.DSDP = (S1 - S2) / (P1 - P2);
-        D.DVDP = (V1 - V2) / (P1 - P2);
-        return D.DVDP != 0.0;
+    auto four = [&](STATE& w, Derivatives& d) {
+        double v1, u1, h1, s1, w1, v2, u2, h2, s2, w2;
+        const double t1 = (double)1.005f * sol.T, t2 = (double)0.995f * sol.T;
+        engine::EPROP(w, 3, t1, sol.P, v1, u1, h1, s1, w1);
+        if (w.IERR != 0) return false;
+        engine::EPROP(w, 3, t2, sol.P, v2, u2, h2, s2, w2);
+        if (w.IERR != 0) return false;
+        d.dsdt = (s1 - s2) / (t1 - t2);
+        if (d.dsdt == 0.0) return false;
+        d.dvdt = (v1 - v2) / (t1 - t2);
+        const double p1 = (double)1.005f * sol.P, p2 = (double)0.995f * sol.P;
+        engine::EPROP(w, 3, sol.T, p1, v1, u1, h1, s1, w1);
+        if (w.IERR != 0) return false;
+        engine::EPROP(w, 3, sol.T, p2, v2, u2, h2, s2, w2);
+        if (w.IERR != 0) return false;
+        d.dsdp = (s1 - s2) / (p1 - p2);
+        d.dvdp = (v1 - v2) / (p1 - p2);
+        return d.dvdp != 0.0;
     };
     // cp = T (dS/dT)_P; cp - cv = -T (dV/dT)_P^2 / (dV/dP)_T.
-    auto CPG = [&](const DERIV& D, double& CP, double& G) {
-        CP = SOL.T * D.DSDT;
-        const double CV = CP + SOL.T * D.DVDT * D.DVDT / D.DVDP;
-        G = CP / CV;
+    auto cpg = [&](const Derivatives& d, double& cp, double& g) {
+        cp = sol.T * d.dsdt;
+        const double cv = cp + sol.T * d.dvdt * d.dvdt / d.dvdp;
+        g = cp / cv;
     };
     // A state of the second inner method has no basis the engine's iteration could
     // go on from: no equilibrium derivatives there.
-    if (SECOND) return;
-    auto W = std::make_unique<STATE>(SOL);
-    DERIV DE;
-    if (!FOUR(*W, DE)) return;
-    const double DTDPS = -DE.DSDP / DE.DSDT;
-    const double DVDPS = DE.DVDT * DTDPS + DE.DVDP;
-    if (DVDPS == 0.0) return;
-    const double DRDPS = -DVDPS / (SOL.V * SOL.V);
-    if (!(DRDPS > 0.0)) return;
-    R.C = std::sqrt(1.0 / DRDPS);
-    CPG(DE, R.CPEQ, R.GEQ);
-    if (FROZEN) {
-        R.CPFR = R.CPEQ;
-        R.GFR = R.GEQ;
+    if (second) return;
+    auto w = std::make_unique<STATE>(sol);
+    Derivatives de;
+    if (!four(*w, de)) return;
+    const double dtdps = -de.dsdp / de.dsdt;
+    const double dvdps = de.dvdt * dtdps + de.dvdp;
+    if (dvdps == 0.0) return;
+    const double drdps = -dvdps / (sol.V * sol.V);
+    if (!(drdps > 0.0)) return;
+    r.c = std::sqrt(1.0 / drdps);
+    cpg(de, r.cpeq, r.geq);
+    if (frozen) {
+        r.cpfr = r.cpeq;
+        r.gfr = r.geq;
     } else {
         // The solution's species mols, frozen: phase mols and mol fractions from them.
-        *W = SOL;
-        W->KFROZ = 1;
-        double V, U, H, SS, WM;
-        engine::EPROP(*W, 1, SOL.T, SOL.P, V, U, H, SS, WM);
-        DERIV DF;
-        if (W->IERR != 0 || !FOUR(*W, DF)) return;
-        CPG(DF, R.CPFR, R.GFR);
+        *w = sol;
+        w->KFROZ = 1;
+        double v, u, h, ss, wm;
+        engine::EPROP(*w, 1, sol.T, sol.P, v, u, h, ss, wm);
+        Derivatives df;
+        if (w->IERR != 0 || !four(*w, df)) return;
+        cpg(df, r.cpfr, r.gfr);
     }
-    R.HAVES = std::isfinite(R.CPEQ) && std::isfinite(R.GEQ) && std::isfinite(R.CPFR) && std::isfinite(R.GFR);
+    r.haves = std::isfinite(r.cpeq) && std::isfinite(r.geq) && std::isfinite(r.cpfr) && std::isfinite(r.gfr);
 }
 
-void FILL(const STATE& S, RESULT& R)
+void fill(const STATE& s, Result& r)
 {
-    R.T = S.T, R.P = S.P, R.V = S.V, R.U = S.U, R.H = S.H, R.S = S.S, R.WM = S.WM;
-    R.NB = S.NB;
-    for (int K = 1; K <= S.NA; ++K) {
-        R.IB[K] = S.IB(K);
-        R.LAMDA[K] = S.LAMDA(K);
+    r.T = s.T, r.P = s.P, r.V = s.V, r.U = s.U, r.H = s.H, r.S = s.S, r.WM = s.WM;
+    r.NB = s.NB;
+    for (int k = 1; k <= s.NA; ++k) {
+        r.IB[k] = s.IB(k);
+        r.LAMDA[k] = s.LAMDA(k);
     }
-    for (int M = 1; M <= S.NP; ++M) {
-        R.PMOLS[M] = S.PMOLS(M);
-        R.PWM[M] = S.PWM(M);
+    for (int m = 1; m <= s.NP; ++m) {
+        r.PMOLS[m] = s.PMOLS(m);
+        r.PWM[m] = s.PWM(m);
     }
-    for (int J = 1; J <= S.NS; ++J) {
-        R.X[J] = S.X(J);
-        R.XMIX[J] = S.XMIX(J);
-        R.YMASS[J] = S.YMASS(J);
-        R.MOLS[J] = S.MOLS(J);
+    for (int j = 1; j <= s.NS; ++j) {
+        r.X[j] = s.X(j);
+        r.XMIX[j] = s.XMIX(j);
+        r.YMASS[j] = s.YMASS(j);
+        r.MOLS[j] = s.MOLS(j);
     }
 }
 
 }  // namespace
 
-std::string FAILTEXT(int IERR)
+std::string fail_text(int ierr)
 {
-    switch (IERR) {
+    switch (ierr) {
     case 1: return "The calculation FAILED because of a singularity.";
     case 2: return "The calculation FAILED to converge.";
     case 3: return "You specified IMPOSSIBLE populations.";
     case 4: return "Important species must be present at populations to rare for even EQUIMIX.";
-    default: return "The calculation FAILED (code " + std::to_string(IERR) + ").";
+    default: return "The calculation FAILED (code " + std::to_string(ierr) + ").";
     }
 }
 
-void SOLVECHAIN(const SYSTEM& SY, const std::vector<CASEIN>& IN, std::vector<RESULT>& OUT)
+void solve_chain(const System& sy, const std::vector<CaseIn>& in, std::vector<Result>& out)
 {
-    OUT.assign(IN.size(), RESULT());
-    auto S = std::make_unique<STATE>();
-    std::unique_ptr<STATE> LASTOK;  // the last converged case of the chain
-    std::unique_ptr<STATE> LASTANY; // ... or found by the second inner method
-    for (size_t I = 0; I < IN.size(); ++I) {
-        const CASEIN& C = IN[I];
-        RESULT& R = OUT[I];
-        bool OK = false;
+    out.assign(in.size(), Result());
+    auto s = std::make_unique<STATE>();
+    std::unique_ptr<STATE> lastok;  // the last converged case of the chain
+    std::unique_ptr<STATE> lastany; // ... or found by the second inner method
+    for (size_t i = 0; i < in.size(); ++i) {
+        const CaseIn& c = in[i];
+        Result& r = out[i];
+        bool ok = false;
         // The specified iteration, warm from the last converged case or fresh.
-        const bool WARM = C.WARM && !C.FROZEN && LASTOK;
-        if (WARM) {
-            *S = *LASTOK;
-            OK = SPECRUN(*S, C, 2, LASTOK->T, LASTOK->P);
+        const bool warm = c.warm && !c.frozen && lastok;
+        if (warm) {
+            *s = *lastok;
+            ok = specified_run(*s, c, 2, lastok->T, lastok->P);
         } else {
-            *S = START(SY, C);
-            OK = SPECRUN(*S, C, 1, C.TEST, C.PEST);
+            *s = start(sy, c);
+            ok = specified_run(*s, c, 1, c.test, c.pest);
         }
-        R.IERR = S->IERR;
-        R.METHOD = "specified";
-        if (!OK && WARM) {
-            *S = START(SY, C);
-            OK = SPECRUN(*S, C, 1, C.TEST, C.PEST);
-            R.METHOD = "fresh estimate";
+        r.IERR = s->IERR;
+        r.method = "specified";
+        if (!ok && warm) {
+            *s = start(sy, c);
+            ok = specified_run(*s, c, 1, c.test, c.pest);
+            r.method = "fresh estimate";
         }
         // The iterate a fresh estimate's iteration gave up at: element potentials to
         // start the second inner method from when no case of the chain converged.
-        std::unique_ptr<STATE> GAVEUP;
-        if (!OK) GAVEUP = std::make_unique<STATE>(*S);
-        if (!OK && !WARM && LASTOK) {
-            *S = *LASTOK;
-            OK = SPECRUN(*S, C, 2, LASTOK->T, LASTOK->P);
-            R.METHOD = "restart";
+        std::unique_ptr<STATE> gaveup;
+        if (!ok) gaveup = std::make_unique<STATE>(*s);
+        if (!ok && !warm && lastok) {
+            *s = *lastok;
+            ok = specified_run(*s, c, 2, lastok->T, lastok->P);
+            r.method = "restart";
         }
         // A converged state to continue or search from: the last converged case, or
         // the state at the estimates of the free variables.
-        std::unique_ptr<STATE> ANCH;
-        if (!OK) {
-            if (LASTOK) {
-                ANCH = std::make_unique<STATE>(*LASTOK);
-            } else if (C.MODEI != 1) {
-                double VAL[2] = {C.VAL[0], C.VAL[1]};
-                ANCH = std::make_unique<STATE>(START(SY, C));
-                SETRUN(*ANCH, C, VAL, C.TEST, C.PEST);
-                double V, U, H, SS, WM;
-                engine::EPROP(*ANCH, 1, ANCH->T, ANCH->P, V, U, H, SS, WM);
-                if (ANCH->IERR == 0)
-                    ANCH->V = V, ANCH->U = U, ANCH->H = H, ANCH->S = SS, ANCH->WM = WM;
+        std::unique_ptr<STATE> anch;
+        if (!ok) {
+            if (lastok) {
+                anch = std::make_unique<STATE>(*lastok);
+            } else if (c.modei != 1) {
+                double val[2] = {c.val[0], c.val[1]};
+                anch = std::make_unique<STATE>(start(sy, c));
+                set_run(*anch, c, val, c.test, c.pest);
+                double v, u, h, ss, wm;
+                engine::EPROP(*anch, 1, anch->T, anch->P, v, u, h, ss, wm);
+                if (anch->IERR == 0)
+                    anch->V = v, anch->U = u, anch->H = h, anch->S = ss, anch->WM = wm;
                 else
-                    ANCH.reset();
+                    anch.reset();
             }
         }
-        if (!OK && ANCH) {
-            OK = CONTIN(C, *ANCH, *S);
-            R.METHOD = "continuation";
+        if (!ok && anch) {
+            ok = continuation(c, *anch, *s);
+            r.method = "continuation";
         }
-        bool SECOND = false;
-        if (!OK && C.MODEI >= 2 && C.MODEI <= 9) {
-            int NEVAL = 0, NPASS = 0;
-            const double T0 = ANCH ? ANCH->T : C.TEST, P0 = ANCH ? ANCH->P : C.PEST;
-            OK = SEARCH(SY, C, T0, P0, *S, NEVAL, NPASS, SECOND);
-            S->NTPIT = NEVAL;
-            S->NEQIT = NPASS;
-            R.METHOD = "search";
+        bool second = false;
+        if (!ok && c.modei >= 2 && c.modei <= 9) {
+            int neval = 0, npass = 0;
+            const double t0 = anch ? anch->T : c.test, p0 = anch ? anch->P : c.pest;
+            ok = search(sy, c, t0, p0, *s, neval, npass, second);
+            s->NTPIT = neval;
+            s->NEQIT = npass;
+            r.method = "search";
         }
         // (T,P) where the iteration cannot settle: the second inner method, from the
         // element potentials of the last converged case.
-        if (!OK && C.MODEI == 1 && !C.FROZEN && (LASTANY || GAVEUP->NB > 0)) {
-            double L[engine::MAXA + 1];
-            LAMBYATOM(LASTANY ? *LASTANY : *GAVEUP, L);
-            for (int I = 1; I <= S->NA; ++I)
-                if (!(std::fabs(L[I]) < 1.0E3)) L[I] = 0.0;
-            *S = START(SY, C);
-            OK = INNER2(*S, C.VAL[0], C.VAL[1], L, L);
-            S->NTPIT = 0;
-            S->NEQIT = 0;
-            SECOND = OK;
-            R.METHOD = "second method";
+        if (!ok && c.modei == 1 && !c.frozen && (lastany || gaveup->NB > 0)) {
+            double l[engine::MAXA + 1];
+            lambda_by_atom(lastany ? *lastany : *gaveup, l);
+            for (int i = 1; i <= s->NA; ++i)
+                if (!(std::fabs(l[i]) < 1.0E3)) l[i] = 0.0;
+            *s = start(sy, c);
+            ok = inner2(*s, c.val[0], c.val[1], l, l);
+            s->NTPIT = 0;
+            s->NEQIT = 0;
+            second = ok;
+            r.method = "second method";
         }
-        if (!OK) {
-            R.OK = false;
-            R.METHOD = "";
-            R.MESSAGE = FAILTEXT(R.IERR);
-            if (C.MODEI != 1 || WARM || LASTOK) R.MESSAGE += " The fallbacks found no state either.";
+        if (!ok) {
+            r.ok = false;
+            r.method = "";
+            r.message = fail_text(r.IERR);
+            if (c.modei != 1 || warm || lastok) r.message += " The fallbacks found no state either.";
             continue;
         }
-        R.OK = true;
-        R.IERR = 0;
-        FILL(*S, R);
-        R.NTPIT = S->NTPIT;
-        R.NEQIT = S->NEQIT;
-        R.MESSAGE = EXTRAP(*S);
+        r.ok = true;
+        r.IERR = 0;
+        fill(*s, r);
+        r.NTPIT = s->NTPIT;
+        r.NEQIT = s->NEQIT;
+        r.message = extrap_warnings(*s);
         // Only a state of the engine's own iteration can be restarted from.
-        if (!SECOND) LASTOK = std::make_unique<STATE>(*S);
-        if (!C.FROZEN) LASTANY = std::make_unique<STATE>(*S);
-        if (C.SOUND) {
-            SOUNDS(*S, C.FROZEN, SECOND, R);
-            if (!R.HAVES) {
-                if (!R.MESSAGE.empty()) R.MESSAGE += "; ";
-                R.MESSAGE += "no sound speed: an evaluation failed or the mixture is not stable";
+        if (!second) lastok = std::make_unique<STATE>(*s);
+        if (!c.frozen) lastany = std::make_unique<STATE>(*s);
+        if (c.sound) {
+            sound_speeds(*s, c.frozen, second, r);
+            if (!r.haves) {
+                if (!r.message.empty()) r.message += "; ";
+                r.message += "no sound speed: an evaluation failed or the mixture is not stable";
             }
         }
     }

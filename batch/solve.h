@@ -13,26 +13,26 @@
 namespace batch {
 
 // One case as the engine takes it.
-struct CASEIN {
-    int INDEX = 0;         // case number, 1..
-    int TABLE = 0;         // its [[case]] table, 0..
-    int MODEI = 1;         // the pair, 1..9
-    char VAR[2] = {'T', 'P'};
-    double VAL[2] = {0, 0};  // the pair's values (SI; P in Pa)
-    double TEST = 2000.0;  // estimates of a free T (K) and a free P (Pa)
-    double PEST = 101325.0;
-    bool FROZEN = false, SOUND = false, WARM = true;
+struct CaseIn {
+    int index = 0;         // case number, 1..
+    int table = 0;         // its [[case]] table, 0..
+    int modei = 1;         // the pair, 1..9
+    char var[2] = {'T', 'P'};
+    double val[2] = {0, 0};  // the pair's values (SI; P in Pa)
+    double test = 2000.0;  // estimates of a free T (K) and a free P (Pa)
+    double pest = 101325.0;
+    bool frozen = false, sound = false, warm = true;
 };
 
 // What a case gives.
-struct RESULT {
-    bool OK = false;
+struct Result {
+    bool ok = false;
     int IERR = 0;
-    std::string METHOD;    // "specified", or the fallback that found the state
-    std::string MESSAGE;   // the failure, the warnings
+    std::string method;    // "specified", or the fallback that found the state
+    std::string message;   // the failure, the warnings
     double T = 0, P = 0, V = 0, U = 0, H = 0, S = 0, WM = 0;
-    bool HAVES = false;    // sound speed, cp and gamma found
-    double CPEQ = 0, CPFR = 0, GEQ = 0, GFR = 0, C = 0;
+    bool haves = false;    // sound speed, cp and gamma found
+    double cpeq = 0, cpfr = 0, geq = 0, gfr = 0, c = 0;
     int NTPIT = 0, NEQIT = 0;
     int NB = 0;
     int IB[engine::MAXA + 1] = {};
@@ -42,10 +42,10 @@ struct RESULT {
            MOLS[engine::MAXS + 1] = {};
 };
 
-// Solve the cases of one chain, in order, into OUT (same size as IN).
-void SOLVECHAIN(const SYSTEM& SY, const std::vector<CASEIN>& IN, std::vector<RESULT>& OUT);
+// Solve the cases of one chain, in order, into out (same size as in).
+void solve_chain(const System& sy, const std::vector<CaseIn>& in, std::vector<Result>& out);
 
 // The failure text of an engine code.
-std::string FAILTEXT(int IERR);
+std::string fail_text(int ierr);
 
 }  // namespace batch

@@ -19,120 +19,120 @@ namespace bt {
 
 namespace fs = std::filesystem;
 
-struct BRES {
-    int STATUS = -1;
-    std::string OUT, ERR;
+struct RunResult {
+    int status = -1;
+    std::string out, err;
 };
 
 // Run a command line in DIR (a time limit, so that a hang fails the test).
-inline BRES SHELL(const fs::path& DIR, const std::string& CMD)
+inline RunResult shell(const fs::path& dir, const std::string& cmd)
 {
-    BRES R;
-    const fs::path O = DIR / ".stdout", E = DIR / ".stderr";
-    const std::string FULL = "cd '" + DIR.string() + "' && timeout 120 " + CMD + " >'" + O.string() + "' 2>'" +
-                             E.string() + "' </dev/null";
-    const int ST = std::system(FULL.c_str());
-    R.STATUS = WIFEXITED(ST) ? WEXITSTATUS(ST) : -1;
-    R.OUT = harness::READFILE(O);
-    R.ERR = harness::READFILE(E);
-    fs::remove(O);
-    fs::remove(E);
-    return R;
+    RunResult r;
+    const fs::path o = dir / ".stdout", e = dir / ".stderr";
+    const std::string full = "cd '" + dir.string() + "' && timeout 120 " + cmd + " >'" + o.string() + "' 2>'" +
+                             e.string() + "' </dev/null";
+    const int st = std::system(full.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = harness::READFILE(o);
+    r.err = harness::READFILE(e);
+    fs::remove(o);
+    fs::remove(e);
+    return r;
 }
 
-inline BRES EQBATCH(const fs::path& DIR, const std::string& ARGS)
+inline RunResult eqbatch(const fs::path& dir, const std::string& args)
 {
-    return SHELL(DIR, harness::PROGPATH("eqbatch") + " " + ARGS);
+    return shell(dir, harness::PROGPATH("eqbatch") + " " + args);
 }
 
 // What the dialogue printed for its last completed run.
-struct DIALRUN {
+struct DialogueRun {
     double WM = 0, T = 0;
     std::string P, V, U, H, S;    // the printed fields, as printed
-    std::string WMS, TS;
+    std::string wms, ts;
     std::vector<std::pair<std::string, std::string>> XMIX;  // species, "in mixture" field
     int NTPIT = -1, NEQIT = -1;
-    std::string CSOUND;
+    std::string csound;
 };
 
-inline DIALRUN PARSERUN(const std::string& OUT)
+inline DialogueRun parse_run(const std::string& out)
 {
-    DIALRUN D;
-    const size_t C = OUT.rfind(" Composition at T =");
-    if (C == std::string::npos) return D;
-    std::istringstream IN(OUT.substr(C));
-    std::string L;
-    std::smatch M;
-    const std::regex SP(R"(^  (\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*$)");
-    const std::regex MM(R"(molal mass =\s+(\S+) kg/kmol)");
-    const std::regex TL(R"(T =\s*(\S+) K\s+P =\s*(\S+) Pa\s+V =\s*(\S+) m)");
-    const std::regex UL(R"(U =\s*(\S+) J/kg\s+H =\s*(\S+) J/kg\s+S =\s*(\S+) J/kg-K)");
-    const std::regex IT(R"(Made\s+(\d+) \(T,P\) iterations;\s+(\d+) equilibrium)");
-    const std::regex CS(R"(Sound speed \(isentropic\) =\s*(\S+) m/s)");
-    bool MIX = false;
-    while (std::getline(IN, L)) {
-        if (L.find("Mixture properties") != std::string::npos) {
-            MIX = true;
-            if (std::regex_search(L, M, MM)) D.WMS = M[1];
+    DialogueRun d;
+    const size_t c = out.rfind(" Composition at T =");
+    if (c == std::string::npos) return d;
+    std::istringstream in(out.substr(c));
+    std::string l;
+    std::smatch m;
+    const std::regex sp(R"(^  (\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*$)");
+    const std::regex mm(R"(molal mass =\s+(\S+) kg/kmol)");
+    const std::regex tl(R"(T =\s*(\S+) K\s+P =\s*(\S+) Pa\s+V =\s*(\S+) m)");
+    const std::regex ul(R"(U =\s*(\S+) J/kg\s+H =\s*(\S+) J/kg\s+S =\s*(\S+) J/kg-K)");
+    const std::regex it(R"(Made\s+(\d+) \(T,P\) iterations;\s+(\d+) equilibrium)");
+    const std::regex cs(R"(Sound speed \(isentropic\) =\s*(\S+) m/s)");
+    bool mix = false;
+    while (std::getline(in, l)) {
+        if (l.find("Mixture properties") != std::string::npos) {
+            mix = true;
+            if (std::regex_search(l, m, mm)) d.wms = m[1];
         }
-        if (!MIX && std::regex_match(L, M, SP) && L.find("species") == std::string::npos)
-            D.XMIX.push_back({M[1], M[3]});
-        if (std::regex_search(L, M, TL)) { D.TS = M[1]; D.P = M[2]; D.V = M[3]; }
-        if (std::regex_search(L, M, UL)) { D.U = M[1]; D.H = M[2]; D.S = M[3]; }
-        if (std::regex_search(L, M, IT)) { D.NTPIT = std::stoi(M[1]); D.NEQIT = std::stoi(M[2]); }
-        if (std::regex_search(L, M, CS)) D.CSOUND = M[1];
+        if (!mix && std::regex_match(l, m, sp) && l.find("species") == std::string::npos)
+            d.XMIX.push_back({m[1], m[3]});
+        if (std::regex_search(l, m, tl)) { d.ts = m[1]; d.P = m[2]; d.V = m[3]; }
+        if (std::regex_search(l, m, ul)) { d.U = m[1]; d.H = m[2]; d.S = m[3]; }
+        if (std::regex_search(l, m, it)) { d.NTPIT = std::stoi(m[1]); d.NEQIT = std::stoi(m[2]); }
+        if (std::regex_search(l, m, cs)) d.csound = m[1];
     }
-    return D;
+    return d;
 }
 
 // A value printed as the dialogue prints it: 1PE (d decimals), 0PE (0.ddddd), F.
-inline std::string PE(double X, int D)
+inline std::string pe(double x, int d)
 {
-    char B[40];
-    std::snprintf(B, sizeof B, "%.*E", D, X);
-    return B;
+    char b[40];
+    std::snprintf(b, sizeof b, "%.*E", d, x);
+    return b;
 }
-inline std::string F(double X, int D)
+inline std::string f(double x, int d)
 {
-    char B[40];
-    std::snprintf(B, sizeof B, "%.*f", D, X);
-    return B;
+    char b[40];
+    std::snprintf(b, sizeof b, "%.*f", d, x);
+    return b;
 }
-inline std::string ZPE(double X, int D)
+inline std::string zpe(double x, int d)
 {
-    if (X == 0.0) return "0." + std::string(D, '0') + "E+00";
-    char B[40];
-    std::snprintf(B, sizeof B, "%.*E", D - 1, std::fabs(X));
-    std::string S(B);
-    const size_t E = S.find('E');
-    std::string DIG = S.substr(0, 1) + S.substr(2, E - 2);
-    const int EX = std::stoi(S.substr(E + 1)) + 1;
-    char O[40];
-    std::snprintf(O, sizeof O, "%s0.%sE%c%02d", X < 0 ? "-" : "", DIG.c_str(), EX < 0 ? '-' : '+', std::abs(EX));
-    return O;
+    if (x == 0.0) return "0." + std::string(d, '0') + "E+00";
+    char b[40];
+    std::snprintf(b, sizeof b, "%.*E", d - 1, std::fabs(x));
+    std::string s(b);
+    const size_t e = s.find('E');
+    std::string dig = s.substr(0, 1) + s.substr(2, e - 2);
+    const int ex = std::stoi(s.substr(e + 1)) + 1;
+    char o[40];
+    std::snprintf(o, sizeof o, "%s0.%sE%c%02d", x < 0 ? "-" : "", dig.c_str(), ex < 0 ? '-' : '+', std::abs(ex));
+    return o;
 }
 
 // A CSV file as rows of fields (quoted fields with doubled quotes).
-inline std::vector<std::vector<std::string>> READCSV(const std::string& TEXT)
+inline std::vector<std::vector<std::string>> read_csv(const std::string& text)
 {
-    std::vector<std::vector<std::string>> ROWS(1);
-    std::string FIELD;
-    bool Q = false, ANY = false;
-    for (size_t I = 0; I < TEXT.size(); ++I) {
-        const char C = TEXT[I];
-        ANY = true;
-        if (Q) {
-            if (C == '"' && I + 1 < TEXT.size() && TEXT[I + 1] == '"') { FIELD += '"'; ++I; }
-            else if (C == '"') Q = false;
-            else FIELD += C;
-        } else if (C == '"') Q = true;
-        else if (C == ',') { ROWS.back().push_back(FIELD); FIELD.clear(); }
-        else if (C == '\n') { ROWS.back().push_back(FIELD); FIELD.clear(); ROWS.emplace_back(); ANY = false; }
-        else FIELD += C;
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool q = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        any = true;
+        if (q) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') { field += '"'; ++i; }
+            else if (c == '"') q = false;
+            else field += c;
+        } else if (c == '"') q = true;
+        else if (c == ',') { rows.back().push_back(field); field.clear(); }
+        else if (c == '\n') { rows.back().push_back(field); field.clear(); rows.emplace_back(); any = false; }
+        else field += c;
     }
-    if (ANY) ROWS.back().push_back(FIELD);
-    else ROWS.pop_back();
-    return ROWS;
+    if (any) rows.back().push_back(field);
+    else rows.pop_back();
+    return rows;
 }
 
 }  // namespace bt

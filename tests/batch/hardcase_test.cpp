@@ -10,114 +10,114 @@ namespace {
 
 using nlohmann::json;
 
-struct PEER {
-    std::string TAG;
-    double AL = 0, O2 = 0, P = 0, T = 0;
+struct PeerCase {
+    std::string tag;
+    double al = 0, o2 = 0, P = 0, T = 0;
     std::map<std::string, double> X;
 };
 
-std::vector<PEER> READPEER()
+std::vector<PeerCase> read_peer()
 {
-    std::ifstream F(harness::SRCPATH("tests/batch/peer/peer.ref"));
-    std::vector<PEER> V;
-    std::string W;
-    while (F >> W) {
-        if (W == "#") {
-            std::getline(F, W);
-        } else if (W == "CASE") {
-            V.emplace_back();
-            F >> V.back().TAG >> V.back().AL >> V.back().O2 >> V.back().P >> V.back().T;
-        } else if (W == "X") {
-            std::string N;
-            double X;
-            F >> N >> X;
-            V.back().X[N] = X;
+    std::ifstream f(harness::SRCPATH("tests/batch/peer/peer.ref"));
+    std::vector<PeerCase> v;
+    std::string w;
+    while (f >> w) {
+        if (w == "#") {
+            std::getline(f, w);
+        } else if (w == "CASE") {
+            v.emplace_back();
+            f >> v.back().tag >> v.back().al >> v.back().o2 >> v.back().P >> v.back().T;
+        } else if (w == "X") {
+            std::string n;
+            double x;
+            f >> n >> x;
+            v.back().X[n] = x;
         }
     }
-    return V;
+    return v;
 }
 
-std::string ALOX(double AL, double O2, const std::string& CASES)
+std::string alox(double al, double o2, const std::string& cases)
 {
-    char B[400];
-    std::snprintf(B, sizeof B,
+    char b[400];
+    std::snprintf(b, sizeof b,
                   "species = \"ALOX.FRD\"\n"
                   "phases = [[\"*\"], [\"AL(cr)\"], [\"AL(L)\"], [\"AL2O3(a)\"], [\"AL2O3(L)\"]]\n"
                   "[reactants]\n\"AL(cr)\" = { mols = %.10g, T = 298.15 }\nO2 = { mols = %.10g, T = 298.15 }\n",
-                  AL, O2);
-    return B + CASES;
+                  al, o2);
+    return b + cases;
 }
 
 TEST(HardCases, AluminiumOxygenFlamesAgainstTheirPeer)
 {
-    const std::vector<PEER> PEERS = READPEER();
-    ASSERT_EQ(PEERS.size(), 4u);
-    harness::SCRATCH D({{"data/ALOX.FRD"}});
-    for (const PEER& PR : PEERS) {
-        for (const char* EST : {"3000.0", "4000.0"}) {
-            SCOPED_TRACE(PR.TAG + " from " + EST);
-            harness::WRITEFILE(D.DIR / "p.toml",
-                               ALOX(PR.AL, PR.O2,
+    const std::vector<PeerCase> peers = read_peer();
+    ASSERT_EQ(peers.size(), 4u);
+    harness::SCRATCH d({{"data/ALOX.FRD"}});
+    for (const PeerCase& pr : peers) {
+        for (const char* est : {"3000.0", "4000.0"}) {
+            SCOPED_TRACE(pr.tag + " from " + est);
+            harness::WRITEFILE(d.DIR / "p.toml",
+                               alox(pr.al, pr.o2,
                                     std::string("[[case]]\npair = \"PH\"\nP = 1.0\nH = \"reactants\"\nwarm = false\n") +
-                                        "T_estimate = " + EST + "\n"));
-            const bt::BRES R = bt::EQBATCH(D.DIR, "p.toml -o out.json --quiet");
-            ASSERT_EQ(R.STATUS, 0) << R.ERR;
-            const json C = json::parse(harness::READFILE(D.DIR / "out.json"))["cases"][0];
-            ASSERT_EQ(C["status"], "ok") << C["message"];
-            EXPECT_NEAR(C["T_K"].get<double>(), PR.T, 0.02);
+                                        "T_estimate = " + est + "\n"));
+            const bt::RunResult r = bt::eqbatch(d.DIR, "p.toml -o out.json --quiet");
+            ASSERT_EQ(r.status, 0) << r.err;
+            const json c = json::parse(harness::READFILE(d.DIR / "out.json"))["cases"][0];
+            ASSERT_EQ(c["status"], "ok") << c["message"];
+            EXPECT_NEAR(c["T_K"].get<double>(), pr.T, 0.02);
             // Whatever way it was found, the state is the specified one; the mol fractions
             // agree to the differences of the two programs' data (the amount of liquid, which
             // follows the heat of vaporisation, to 1.4E-4 of itself).
-            EXPECT_NEAR(C["H_J_per_kg"].get<double>(), 0.0, 0.01);
-            for (const json& PH : C["phases"])
-                for (const json& S : PH["species"])
-                    EXPECT_NEAR(S["x_mixture"].get<double>(), PR.X.at(S["name"]),
-                                2e-5 + 2e-4 * PR.X.at(S["name"])) << S["name"];
+            EXPECT_NEAR(c["H_J_per_kg"].get<double>(), 0.0, 0.01);
+            for (const json& ph : c["phases"])
+                for (const json& s : ph["species"])
+                    EXPECT_NEAR(s["x_mixture"].get<double>(), pr.X.at(s["name"]),
+                                2e-5 + 2e-4 * pr.X.at(s["name"])) << s["name"];
         }
     }
     // The stoichiometric flame is not found by the specified iteration: the search
     // finds liquid alumina and its vapour at the one temperature where both coexist.
-    harness::WRITEFILE(D.DIR / "p.toml", ALOX(2.0, 1.5, "[[case]]\npair = \"PH\"\nP = 1.0\nH = \"reactants\"\n"
+    harness::WRITEFILE(d.DIR / "p.toml", alox(2.0, 1.5, "[[case]]\npair = \"PH\"\nP = 1.0\nH = \"reactants\"\n"
                                                          "T_estimate = 3000.0\nsound = true\n"));
-    ASSERT_EQ(bt::EQBATCH(D.DIR, "p.toml -o out.json --quiet").STATUS, 0);
-    const json C = json::parse(harness::READFILE(D.DIR / "out.json"))["cases"][0];
-    EXPECT_EQ(C["method"], "search");
-    EXPECT_GT(C["phases"][0]["mols"].get<double>(), 0.0);
-    EXPECT_GT(C["phases"][4]["mols"].get<double>(), 0.0);
+    ASSERT_EQ(bt::eqbatch(d.DIR, "p.toml -o out.json --quiet").status, 0);
+    const json c = json::parse(harness::READFILE(d.DIR / "out.json"))["cases"][0];
+    EXPECT_EQ(c["method"], "search");
+    EXPECT_GT(c["phases"][0]["mols"].get<double>(), 0.0);
+    EXPECT_GT(c["phases"][4]["mols"].get<double>(), 0.0);
     // No sound speed where the two phases coexist at one temperature; said so.
-    EXPECT_TRUE(C["c_m_per_s"].is_null());
-    EXPECT_NE(C["message"].get<std::string>().find("no sound speed"), std::string::npos);
+    EXPECT_TRUE(c["c_m_per_s"].is_null());
+    EXPECT_NE(c["message"].get<std::string>().find("no sound speed"), std::string::npos);
 }
 
 // A sweep across the vaporisation: at (T,P), and at (P,H) over pressures, every
 // case solved, those the specified iteration misses by a fallback.
 TEST(HardCases, SweepsAcrossTheVaporisationOfAlumina)
 {
-    harness::SCRATCH D({{"data/ALOX.FRD"}});
-    harness::WRITEFILE(D.DIR / "p.toml",
-                       ALOX(2.0, 1.5,
+    harness::SCRATCH d({{"data/ALOX.FRD"}});
+    harness::WRITEFILE(d.DIR / "p.toml",
+                       alox(2.0, 1.5,
                             "[[case]]\npair = \"TP\"\nT = { from = 3000.0, to = 4500.0, step = 100.0 }\nP = 1.0\n"
                             "[[case]]\npair = \"PH\"\nP = [0.5, 1.0, 2.0]\nH = \"reactants\"\nT_estimate = 3500.0\n"));
-    const bt::BRES R = bt::EQBATCH(D.DIR, "p.toml -o out.csv --quiet");
-    ASSERT_EQ(R.STATUS, 0) << R.ERR;
-    const auto ROWS = bt::READCSV(harness::READFILE(D.DIR / "out.csv"));
-    ASSERT_EQ(ROWS.size(), 1u + 16u + 3u);
-    int FALLBACK = 0;
-    double HLAST = -1e300;
-    for (size_t I = 1; I <= 16; ++I) {
-        EXPECT_EQ(ROWS[I][2], "ok") << I;
-        FALLBACK += ROWS[I][3] != "specified";
-        const double H = std::stod(ROWS[I][10]);
-        EXPECT_GT(H, HLAST);  // H rises with T, by a leap across the vaporisation
-        HLAST = H;
+    const bt::RunResult r = bt::eqbatch(d.DIR, "p.toml -o out.csv --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = bt::read_csv(harness::READFILE(d.DIR / "out.csv"));
+    ASSERT_EQ(rows.size(), 1u + 16u + 3u);
+    int fallback = 0;
+    double hlast = -1e300;
+    for (size_t i = 1; i <= 16; ++i) {
+        EXPECT_EQ(rows[i][2], "ok") << i;
+        fallback += rows[i][3] != "specified";
+        const double h = std::stod(rows[i][10]);
+        EXPECT_GT(h, hlast);  // H rises with T, by a leap across the vaporisation
+        hlast = h;
     }
-    EXPECT_GT(FALLBACK, 0);
-    double TLAST = 0.0;
-    for (size_t I = 17; I <= 19; ++I) {
-        EXPECT_EQ(ROWS[I][2], "ok") << I;
-        const double T = std::stod(ROWS[I][5]);
-        EXPECT_GT(T, TLAST);  // the boiling point rises with the pressure
-        TLAST = T;
+    EXPECT_GT(fallback, 0);
+    double tlast = 0.0;
+    for (size_t i = 17; i <= 19; ++i) {
+        EXPECT_EQ(rows[i][2], "ok") << i;
+        const double t = std::stod(rows[i][5]);
+        EXPECT_GT(t, tlast);  // the boiling point rises with the pressure
+        tlast = t;
     }
 }
 
