@@ -15,6 +15,7 @@
 #include <toml++/toml.h>
 
 #include "common/units.h"
+#include "species/record.h"
 
 namespace batch {
 
@@ -197,6 +198,62 @@ CaseDef read_case(const std::string& file, const toml::table& t, const Problem& 
 
 }  // namespace
 
+// One [[typed]] table: a name, the molal mass, the enthalpy of formation, the density
+// of a condensed species (none for a gas), the atoms, and the table of (T, dH, S).
+TypedSpecies read_typed(const std::string& file, const toml::table& t)
+{
+    TypedSpecies ty;
+    known(file, t, {"name", "M", "hf", "density", "atoms", "table"}, "a [[typed]] species");
+    const toml::node* nn = t.get("name");
+    if (!nn) fault(file, t.source(), "expected the key 'name' of the typed species");
+    auto nm = nn->value_exact<std::string>();
+    if (!nm || nm->empty() || nm->size() > 8 || nm->find_first_of(" ,") != std::string::npos || *nm == "*" ||
+        *nm == "#")
+        fault(file, nn->source(), "expected a species name of at most 8 characters, without blanks or commas");
+    ty.name = *nm;
+    ty.where = where(file, nn->source());  // later faults of the species point at its name
+    const std::string what = "typed species " + ty.name;
+    for (const char* k : {"M", "hf", "atoms", "table"})
+        if (!t.contains(k)) fault(file, nn->source(), "expected the key '" + std::string(k) + "' of " + what);
+    const toml::node& mn = *t.get("M");
+    ty.wmol = number(file, mn, "the molal mass M (g/mol)");
+    if (!(ty.wmol > 0.0)) fault(file, mn.source(), "expected a molal mass greater than zero");
+    ty.hform = number(file, *t.get("hf"), "the enthalpy of formation hf (J/mol)");
+    if (auto* dn = t.get("density")) {
+        ty.density = number(file, *dn, "the density (g/cm3)");
+        if (!(ty.density > 0.0)) fault(file, dn->source(), "expected a density greater than zero (no density: a gas)");
+    }
+    const toml::node& an = *t.get("atoms");
+    auto* at = an.as_table();
+    if (!at || at->empty()) fault(file, an.source(), "expected the atoms of " + what + " as a table, { C = 1, O = 2 }");
+    for (auto& [key, val] : in_order(*at)) {
+        const std::string sym(key->str());
+        if (sym.empty() || sym.size() > 2) fault(file, key->source(), "expected an atom symbol of one or two characters");
+        auto c = val->value_exact<int64_t>();
+        if (!c || *c == 0 || *c < -32767 || *c > 32767)
+            fault(file, val->source(), "expected the count of " + sym + " atoms as a whole number other than zero");
+        ty.atoms.push_back({sym, (int)*c});
+    }
+    if (ty.atoms.size() > (size_t)species::NSLOT)
+        fault(file, an.source(), "expected at most " + std::to_string(species::NSLOT) + " kinds of atoms");
+    const toml::node& tb = *t.get("table");
+    auto* ta = tb.as_array();
+    if (!ta || ta->empty())
+        fault(file, tb.source(), "expected the table of " + what + " as a list of [T, dH, S] (K, J/mol, J/(mol K))");
+    for (auto& e : *ta) {
+        auto* row = e.as_array();
+        if (!row || row->size() != 3) fault(file, e.source(), "expected a point [T, dH, S] (K, J/mol, J/(mol K))");
+        std::array<double, 3> x;
+        for (int k = 0; k < 3; ++k) x[k] = number(file, *row->get(k), k == 0 ? "T" : k == 1 ? "dH" : "S");
+        check_range(file, *row->get(0), x[0], trange);
+        if (!ty.points.empty() && !(x[0] > ty.points.back()[0]))
+            fault(file, row->get(0)->source(), "expected the temperatures of the table increasing");
+        if (!(x[2] > 0.0)) fault(file, row->get(2)->source(), "expected an entropy greater than zero");
+        ty.points.push_back(x);
+    }
+    return ty;
+}
+
 double to_pascal(double p, double fact) { return fact * p; }
 
 Problem read_problem(const std::string& path)
@@ -216,7 +273,7 @@ Problem read_problem(const std::string& path)
         throw ProblemError(o.str());
     }
     const toml::source_region top{{1, 1}, {1, 1}, nullptr};
-    known(file, root, {"species", "phases", "reactants", "atoms", "units", "warm", "case"}, "the problem file");
+    known(file, root, {"species", "typed", "phases", "reactants", "atoms", "units", "warm", "case"}, "the problem file");
 
     // species
     const toml::node* sn = root.get("species");
@@ -236,6 +293,14 @@ Problem read_problem(const std::string& path)
         }
         if (!fs::is_regular_file(p, ec)) fault(file, sn->source(), "expected an existing species file: '" + *sp + "' not found");
         pb.species = p.string();
+    }
+
+    // typed species
+    if (const toml::node* tn = root.get("typed")) {
+        auto* ta = tn->as_array();
+        if (!ta || ta->empty() || !ta->is_array_of_tables())
+            fault(file, tn->source(), "expected the typed species as [[typed]] tables");
+        for (auto& e : *ta) pb.typed.push_back(read_typed(file, *e.as_table()));
     }
 
     // phases

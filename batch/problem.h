@@ -7,6 +7,7 @@
 // before anything is solved: any fault is a ProblemError naming the file, the line and
 // the column and what was expected there.
 #pragma once
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ struct Reactant {
     std::string where;   // "FILE:LINE:COL" of its entry, for later messages
 };
 
+// A species whose data the user enters in the problem file ([[typed]]), in the
+// file's units: the table points are (T K, H - H(298.15 K) J/mol, S at 1 atm J/(mol K)).
+struct TypedSpecies {
+    std::string name;
+    double wmol = 0.0;                                // molal mass, g/mol
+    double hform = 0.0;                               // enthalpy of formation at 298.15 K, J/mol
+    double density = 0.0;                             // g/cm3; 0 a gas
+    std::vector<std::pair<std::string, int>> atoms;   // atom symbol and count, in file order
+    std::vector<std::array<double, 3>> points;        // (T, dH, S), T increasing
+    std::string where;                                // "FILE:LINE:COL" of its name
+};
+
 // One [[case]] table.
 struct CaseDef {
     std::string pair;             // "TP", "TV", .. "VS"
@@ -49,6 +62,7 @@ struct Problem {
     std::string file;                               // the problem file as named
     std::string species;                            // the species file, as a host path
     std::string specieskey;                         // ... as written in the problem file
+    std::vector<TypedSpecies> typed;                // [[typed]], in file order
     std::vector<std::vector<std::string>> phases;   // names of each phase, "*" and "#" too
     std::vector<std::vector<std::string>> phwhere;  // "FILE:LINE:COL" of each name
     std::vector<Reactant> reacts;                      // [reactants], in file order

@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "common/units.h"
 #include "solver/thermo/spprop.h"
+#include "species/extrap.h"
 #include "species/spfile.h"
 
 namespace batch {
@@ -43,6 +44,11 @@ void load_species(const Problem& pb, thermo::FILETAB& f, std::vector<std::string
     f.KSPUNF = frd ? 1 : 0;
     f.FNS = 0;
     f.FNA = 0;
+    // The typed species come after the file's, and the file gives up its last ones
+    // for them when the table is full.
+    if (pb.typed.size() > (size_t)MAXS)
+        throw ProblemError(pb.typed[MAXS].where + ": too many typed species; at most " + std::to_string(MAXS));
+    const int room = MAXS - (int)pb.typed.size();
     common::Channels io;  // closes the file at the end, whatever the way out
     if (common::fopen_host(io, IUSPF, p, frd) != 0) throw ProblemError(p + ": the species file cannot be opened");
     for (;;) {
@@ -53,8 +59,8 @@ void load_species(const Problem& pb, thermo::FILETAB& f, std::vector<std::string
         if (rc != common::RDOK)
             throw ProblemError(p + ": error reading the species file after " + std::to_string(f.FNS) +
                           " species (a damaged file, or TABs in a formatted file)");
-        if (f.FNS == MAXS) {
-            notes.push_back("only the first " + std::to_string(MAXS) + " species of " + pb.specieskey + " are used");
+        if (f.FNS == room) {
+            notes.push_back("only the first " + std::to_string(room) + " species of " + pb.specieskey + " are used");
             break;
         }
         f.FSNAME(k) = r.SPNAME;
@@ -86,6 +92,73 @@ void load_species(const Problem& pb, thermo::FILETAB& f, std::vector<std::string
     }
 }
 
+// The typed species, after the file's: their grid of the tables from the user's
+// points, linear in T between them (the engine's cubic on the grid then runs through
+// these values), and beyond the points the constant heat capacity of the nearest
+// step, as the manager fills a table tabulated over part of the range (a single
+// point: its values at every temperature).  The atoms join the file's list.
+void add_typed(const Problem& pb, thermo::FILETAB& f)
+{
+    auto grid_t = [](int l) { return l == 1 ? 200.0 : l == 2 ? 298.15 : 100.0 * l; };
+    for (const TypedSpecies& ty : pb.typed) {
+        const common::NAME8 name(ty.name);
+        for (int k = 1; k <= f.FNS; ++k)
+            if (f.FSNAME(k) == name)
+                throw ProblemError(ty.where + ": typed species " + ty.name + " is already a species of " +
+                                   pb.specieskey + " or typed before");
+        const int k = f.FNS + 1;
+        f.FSNAME(k) = name;
+        f.FWMOL(k) = (float)ty.wmol;
+        f.FHFOR(k) = (float)(ty.hform / common::JKCAL);
+        f.FDENS(k) = (float)ty.density;
+        common::arr1<float, species::NGRID> s0{}, dh{};
+        int low = 0, high = 0;
+        const auto& pt = ty.points;
+        for (int l = 1; l <= species::NGRID; ++l) {
+            const double t = grid_t(l);
+            if (t < pt.front()[0] - 1.0e-9 || t > pt.back()[0] + 1.0e-9) continue;
+            size_t i = 0;
+            while (i + 1 < pt.size() && pt[i + 1][0] < t) ++i;
+            double d = pt[i][1], sv = pt[i][2];
+            if (i + 1 < pt.size()) {
+                const double w = (t - pt[i][0]) / (pt[i + 1][0] - pt[i][0]);
+                d += w * (pt[i + 1][1] - pt[i][1]);
+                sv += w * (pt[i + 1][2] - pt[i][2]);
+            }
+            dh(l) = (float)(d / common::JKCAL);
+            s0(l) = (float)(sv / common::JCAL);
+            if (low == 0) low = l;
+            high = l;
+        }
+        if (low == 0)
+            throw ProblemError(ty.where + ": expected the table of " + ty.name +
+                               " to reach a temperature of the grid (200, 298.15, 300, 400 .. 6000 K)");
+        species::EXTRAP(s0, dh, low, high, species::XBOTH);
+        for (int l = 1; l <= species::NGRID; ++l) {
+            f.FS0(k, l) = s0(l);
+            f.FDH(k, l) = dh(l);
+        }
+        f.FILOW(k) = low;
+        f.FIHI(k) = high;
+        for (int i = 1; i <= MAXA; ++i) f.FNAT(i, k) = 0;
+        for (auto& [sym, n] : ty.atoms) {
+            const common::SYM2 a(sym.c_str());
+            int ia = 0;
+            for (int i = 1; i <= f.FNA; ++i)
+                if (f.FATSYM(i) == a) { ia = i; break; }
+            if (ia == 0) {
+                if (f.FNA == MAXA)
+                    throw ProblemError(ty.where + ": more than " + std::to_string(MAXA) + " kinds of atoms with " + ty.name);
+                f.FNA = f.FNA + 1;
+                f.FATSYM(f.FNA) = a;
+                ia = f.FNA;
+            }
+            f.FNAT(ia, k) = n;
+        }
+        f.FNS = k;
+    }
+}
+
 int find_species(const thermo::FILETAB& f, const common::NAME8& name)
 {
     for (int k = 1; k <= f.FNS; ++k)
@@ -96,7 +169,8 @@ int find_species(const thermo::FILETAB& f, const common::NAME8& name)
 bool is_electron(const common::SYM2& s) { return s == common::SYM2("e-"); }
 
 // The species of the phases, as the selection takes them.
-void select_species(const Problem& pb, const thermo::FILETAB& f, STATE& s)
+// "*" and "#" take the species of the file (the first NFILE), a typed one by its name.
+void select_species(const Problem& pb, const thermo::FILETAB& f, int nfile, STATE& s)
 {
     s.NS = 0;
     s.NP = 0;
@@ -117,7 +191,7 @@ void select_species(const Problem& pb, const thermo::FILETAB& f, STATE& s)
             const std::string& nm = pb.phases[m][l];
             const std::string& at = pb.phwhere[m][l];
             if (nm == "*" || nm == "#") {
-                for (int k = 1; k <= f.FNS; ++k)
+                for (int k = 1; k <= nfile; ++k)
                     if ((f.FDENS(k) == 0.0f) == (nm == "*")) add(f.FSNAME(k), at);
                 continue;
             }
@@ -208,16 +282,16 @@ void pops_from_atoms(const Problem& pb, STATE& s)
 {
     for (int i = 1; i <= s.NA; ++i) {
         bool found = false;
-        for (auto& [SYM, X] : pb.atoms)
-            if (common::SYM2(SYM) == s.ANAME(i)) { s.A(i) = X; found = true; }
+        for (auto& [sym, x] : pb.atoms)
+            if (common::SYM2(sym) == s.ANAME(i)) { s.A(i) = x; found = true; }
         if (!found)
             throw ProblemError(pb.atomswhere + ": expected the mols of " + s.ANAME(i).trimmed() + " atoms in [atoms]");
     }
-    for (auto& [SYM, X] : pb.atoms) {
+    for (auto& [sym, x] : pb.atoms) {
         bool found = false;
         for (int i = 1; i <= s.NA; ++i)
-            if (common::SYM2(SYM) == s.ANAME(i)) found = true;
-        if (!found) throw ProblemError(pb.atomswhere + ": atom " + SYM + " of [atoms] is in no species of the phases");
+            if (common::SYM2(sym) == s.ANAME(i)) found = true;
+        if (!found) throw ProblemError(pb.atomswhere + ": atom " + sym + " of [atoms] is in no species of the phases");
     }
 }
 
@@ -302,13 +376,15 @@ System build_system(Problem& pb)
     sy.ft = std::make_unique<thermo::FILETAB>();
     sy.base = std::make_unique<STATE>();
     load_species(pb, *sy.ft, sy.notes);
+    const int nfile = sy.ft->FNS;
+    add_typed(pb, *sy.ft);
     STATE& s = *sy.base;
     s.FT = sy.ft.get();
     sy.io = std::make_unique<common::Channels>();
     s.IO = sy.io.get();
     s.MONOUT = common::IUCON;
     s.MONLEV = 0;
-    select_species(pb, *sy.ft, s);
+    select_species(pb, *sy.ft, nfile, s);
     if (!pb.reacts.empty())
         pops_from_reactants(pb, *sy.ft, s);
     else

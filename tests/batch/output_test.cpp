@@ -198,4 +198,29 @@ TEST(BatchOutput, WarmSweepsAndThreads)
     }
 }
 
+// The progress bar of a long sweep goes to standard error only when that is a
+// terminal: a file or a pipe gets none of it (no carriage returns between notes), a
+// terminal gets the bar ending at the number of cases; --quiet silences it.
+TEST(BatchOutput, ProgressBarOnlyOnATerminal)
+{
+    harness::SCRATCH d({{"data/HYDOX.DAT"}});
+    harness::WRITEFILE(d.DIR / "p.toml", "species = \"HYDOX.DAT\"\nphases = [[\"*\"]]\n[reactants]\nH2 = 2.0\nO2 = 1.0\n"
+                                         "[[case]]\npair = \"TP\"\nT = { from = 1000.0, to = 3950.0, step = 50.0 }\n"
+                                         "P = [1.0, 2.0, 5.0, 10.0, 20.0]\n");
+    const bt::RunResult r = bt::eqbatch(d.DIR, "p.toml -o out.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "eqbatch: 300 cases, 0 failed; written to out.csv\n");
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give a terminal";
+    // script(1) runs the program on a pseudo-terminal; its stdout and stderr both go there.
+    auto onterm = [&](const std::string& args) {
+        return bt::shell(d.DIR, "script -qec \"" + harness::PROGPATH("eqbatch") + " " + args + "\" /dev/null").out;
+    };
+    const std::string t = onterm("p.toml -o tty.csv");
+    EXPECT_NE(t.find("] 300/300"), std::string::npos) << t;
+    EXPECT_NE(t.find('\r'), std::string::npos);
+    const std::string q = onterm("p.toml -o quiet.csv --quiet");
+    EXPECT_EQ(q.find("300/300"), std::string::npos) << q;
+    EXPECT_EQ(harness::READFILE(d.DIR / "tty.csv"), harness::READFILE(d.DIR / "out.csv"));
+}
+
 }  // namespace

@@ -25,6 +25,12 @@ std::string replace(std::string s, const std::string& a, const std::string& b)
     return s;
 }
 
+// A [[typed]] table after the case (lines 10-15).
+std::string typed(const std::string& name, const std::string& atoms, const std::string& points)
+{
+    return "[[typed]]\nname = \"" + name + "\"\nM = 2.0\nhf = 0.0\natoms = " + atoms + "\ntable = [" + points + "]\n";
+}
+
 struct BadFile {
     const char* what;
     std::string text;
@@ -66,6 +72,22 @@ TEST(ProblemFile, EachFaultNamesLineColumnAndWhatWasExpected)
                  "P = 1.0\nfrozen = true"),
          "10:10: expected [reactants] for a frozen case"},
         {"unit", replace(good, "[reactants]", "[units]\nP = \"torr\"\n[reactants]"), "4:5: expected the unit of P as one of"},
+        {"typed: unknown key", good + "[[typed]]\nname = \"XT\"\nM = 2.0\nQ = 1\n",
+         "13:1: unknown key 'Q' in a [[typed]] species"},
+        {"typed: no table", good + "[[typed]]\nname = \"XT\"\nM = 2.0\nhf = 0.0\natoms = { H = 2 }\n",
+         "11:8: expected the key 'table' of typed species XT"},
+        {"typed: name of the file", good + typed("H2", "{ H = 2 }", "[300.0, 0.0, 30.0]"),
+         "11:8: typed species H2 is already a species of HYDOX.DAT"},
+        {"typed: atom count", good + typed("XT", "{ H = 1.5 }", "[300.0, 0.0, 30.0]"),
+         "14:15: expected the count of H atoms as a whole number other than zero"},
+        {"typed: T not increasing", good + typed("XT", "{ H = 2 }", "[300.0, 0.0, 30.0], [300.0, 1.0, 31.0]"),
+         "15:31: expected the temperatures of the table increasing"},
+        {"typed: a point of two values", good + typed("XT", "{ H = 2 }", "[300.0, 0.0]"),
+         "15:10: expected a point [T, dH, S]"},
+        {"typed: entropy", good + typed("XT", "{ H = 2 }", "[300.0, 0.0, 0.0]"),
+         "15:23: expected an entropy greater than zero"},
+        {"typed: no grid temperature", good + typed("XT", "{ H = 2 }", "[350.0, 0.0, 30.0], [390.0, 1.0, 31.0]"),
+         "11:8: expected the table of XT to reach a temperature of the grid"},
     };
     harness::SCRATCH d({{"data/HYDOX.DAT"}});
     for (const BadFile& b : cases) {
@@ -166,10 +188,10 @@ TEST(ProblemFile, PressureUnits)
     };
     const json atm = run("atm", "2.0");
     EXPECT_EQ(atm["P_Pa"].get<double>(), 202650.0);
-    for (auto [U, P] : {std::pair{"bar", "2.0265"}, {"kPa", "202.65"}, {"Pa", "202650"}, {"MPa", "0.20265"},
+    for (auto [unit, p] : {std::pair{"bar", "2.0265"}, {"kPa", "202.65"}, {"Pa", "202650"}, {"MPa", "0.20265"},
                          {"psia", "29.391897551"}}) {
-        SCOPED_TRACE(U);
-        const json c = run(U, P);
+        SCOPED_TRACE(unit);
+        const json c = run(unit, p);
         EXPECT_NEAR(c["P_Pa"].get<double>(), 202650.0, 202650.0 * 1e-10);
         EXPECT_NEAR(c["P_atm"].get<double>(), 2.0, 1e-10);
         EXPECT_NEAR(c["S_J_per_kg_K"].get<double>(), atm["S_J_per_kg_K"].get<double>(), 1e-6);
