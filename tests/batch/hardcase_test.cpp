@@ -121,4 +121,43 @@ TEST(HardCases, SweepsAcrossTheVaporisationOfAlumina)
     }
 }
 
+// The pairs of V (T and P both free) from far estimates: the state of a (T,P) case of
+// methane-air at 2500 K and 10 atm found again from its V with its U, H or S, from
+// estimates of 300 to 5000 K and 0.001 to 1000 atm, every case solved (by the
+// specified iteration or a fallback) to the same T and P.
+TEST(HardCases, PairsOfVolumeFromFarEstimates)
+{
+    harness::SCRATCH d({{"data/COMB.FRD"}});
+    const std::string head = "species = \"COMB.FRD\"\n"
+                             "phases = [[\"CH4\", \"O2\", \"N2\", \"CO2\", \"H2O\", \"CO\", \"H2\", \"OH\", \"H\", \"O\", "
+                             "\"NO\", \"N\"], [\"C(gr)\"]]\nwarm = false\n[reactants]\nCH4 = 1.0\nO2 = 2.0\nN2 = 7.52\n";
+    harness::WRITEFILE(d.DIR / "tp.toml", head + "[[case]]\npair = \"TP\"\nT = 2500.0\nP = 10.0\n");
+    ASSERT_EQ(bt::eqbatch(d.DIR, "tp.toml -o tp.csv --quiet").status, 0);
+    const auto tp = bt::read_csv(harness::READFILE(d.DIR / "tp.csv"));
+    std::string cases;
+    int n = 0;
+    for (const char* pair : {"VU", "VH", "VS"})
+        for (const char* te : {"300.0", "1000.0", "5000.0"})
+            for (const char* pe : {"0.001", "1.0", "1000.0"}) {
+                const int k = pair[1] == 'U' ? 9 : pair[1] == 'H' ? 10 : 11;
+                cases += std::string("[[case]]\npair = \"") + pair + "\"\nV = " + tp[1][8] + "\n" + pair[1] + " = " +
+                         tp[1][k] + "\nT_estimate = " + te + "\nP_estimate = " + pe + "\n";
+                ++n;
+            }
+    harness::WRITEFILE(d.DIR / "v.toml", head + cases);
+    const bt::RunResult r = bt::eqbatch(d.DIR, "v.toml -o v.csv --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto v = bt::read_csv(harness::READFILE(d.DIR / "v.csv"));
+    ASSERT_EQ(v.size(), 1u + n);
+    int fallback = 0;
+    for (size_t i = 1; i < v.size(); ++i) {
+        SCOPED_TRACE(v[i][1] + " case " + v[i][0]);
+        EXPECT_EQ(v[i][2], "ok");
+        fallback += v[i][3] != "specified";
+        EXPECT_NEAR(std::stod(v[i][5]), 2500.0, 0.01);
+        EXPECT_NEAR(std::stod(v[i][6]) / std::stod(tp[1][6]), 1.0, 1e-5);
+    }
+    EXPECT_GT(fallback, 0);  // some estimates are beyond the specified iteration
+}
+
 }  // namespace
