@@ -102,10 +102,21 @@ int main(int argc, char** argv)
             std::fflush(stderr);
         };
     }
-    // The chains come out in the order of their first case.
-    const std::vector<batch::Result> r = batch::run_all(sy, chains, jobs, progress);
-    std::vector<batch::Result> bycase(r.size());
+    // The chains come out in the order of their first case; the cases are numbered in
+    // that order, so the results are in case order unless a chain's cases are not
+    // (a result is large: it is moved, never copied, when nothing is to be reordered).
+    std::vector<batch::Result> r = batch::run_all(sy, chains, jobs, progress);
+    bool inorder = true;
     {
+        size_t k = 0;
+        for (auto& ch : chains)
+            for (auto& c : ch) inorder = inorder && (size_t)c.index == ++k;
+    }
+    std::vector<batch::Result> bycase;
+    if (inorder) {
+        bycase = std::move(r);
+    } else {
+        bycase.resize(r.size());
         size_t k = 0;
         for (auto& ch : chains)
             for (auto& c : ch) bycase[c.index - 1] = r[k++];
@@ -124,7 +135,7 @@ int main(int argc, char** argv)
         std::ofstream f(ofile, std::ios::binary | std::ios::trunc);
         if (f) {
             if (csv)
-                batch::write_csv(f, sy, cases, bycase);
+                batch::write_csv(f, sy, cases, bycase, jobs);
             else
                 batch::write_json(f, pb, sy, cases, bycase);
             f.close();

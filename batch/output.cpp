@@ -1,10 +1,13 @@
 // output.cpp: write_csv, write_json and write_summary.
 #include "batch/output.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -15,14 +18,6 @@ namespace batch {
 namespace {
 
 const char* const pairname[] = {"", "TP", "TV", "TS", "PV", "PH", "PS", "VU", "VH", "VS"};
-
-std::string num(double x)
-{
-    if (!std::isfinite(x)) return "";
-    char b[40];
-    const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::scientific, 9);
-    return std::string(b, r.ptr);
-}
 
 std::string csv_field(const std::string& s)
 {
@@ -37,27 +32,74 @@ std::string csv_field(const std::string& s)
 
 }  // namespace
 
-void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r)
+namespace {
+
+// A number of the CSV with 10 significant digits added to ROW; nothing when not finite.
+void put_num(std::string& row, double x)
+{
+    if (!std::isfinite(x)) return;
+    char b[40];
+    const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::scientific, 9);
+    row.append(b, r.ptr);
+}
+
+// One row of the CSV, with its line end, added to ROW.
+void csv_row(std::string& row, const CaseIn& c, const Result& e, int ns)
+{
+    row += std::to_string(c.index);
+    row += ',';
+    row += pairname[c.modei];
+    row += e.ok ? ",ok," : ",failed,";
+    row += csv_field(e.method);
+    row += ',';
+    row += csv_field(e.message);
+    if (!e.ok) {
+        row.append(13 + ns, ',');
+        row += '\n';
+        return;
+    }
+    for (double x : {e.T, e.P, e.P / common::ATM, e.V, e.U, e.H, e.S, e.WM}) {
+        row += ',';
+        put_num(row, x);
+    }
+    for (double x : {e.cpeq, e.cpfr, e.geq, e.gfr, e.c}) {
+        row += ',';
+        if (e.haves) put_num(row, x);
+    }
+    for (int j = 1; j <= ns; ++j) {
+        row += ',';
+        put_num(row, e.XMIX[j]);
+    }
+    row += '\n';
+}
+
+}  // namespace
+
+void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r,
+               int jobs)
 {
     o << "case,pair,status,method,message,T_K,P_Pa,P_atm,V_m3_per_kg,U_J_per_kg,H_J_per_kg,S_J_per_kg_K,"
          "M_g_per_mol,cp_eq_J_per_kg_K,cp_frozen_J_per_kg_K,gamma_eq,gamma_frozen,c_m_per_s";
     for (auto& n : sy.xnames) o << ',' << csv_field(n);
     o << '\n';
+    // The rows are formatted in blocks on the sweep's threads (the numbers' text is
+    // most of the time of a long sweep's output), then written in case order.
     const int ns = sy.base->NS;
-    for (size_t i = 0; i < r.size(); ++i) {
-        const Result& e = r[i];
-        o << cases[i].index << ',' << pairname[cases[i].modei] << ',' << (e.ok ? "ok" : "failed") << ','
-          << csv_field(e.method) << ',' << csv_field(e.message);
-        if (!e.ok) {
-            for (int k = 0; k < 13 + ns; ++k) o << ',';
-            o << '\n';
-            continue;
+    const size_t block = 4096, nblock = (r.size() + block - 1) / block;
+    std::vector<std::string> text(nblock);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t b; (b = next++) < nblock;) {
+            std::string& t = text[b];
+            t.reserve(block * (80 + 17 * (13 + ns)));
+            for (size_t i = b * block; i < std::min(r.size(), (b + 1) * block); ++i) csv_row(t, cases[i], r[i], ns);
         }
-        for (double x : {e.T, e.P, e.P / common::ATM, e.V, e.U, e.H, e.S, e.WM}) o << ',' << num(x);
-        for (double x : {e.cpeq, e.cpfr, e.geq, e.gfr, e.c}) o << ',' << (e.haves ? num(x) : "");
-        for (int j = 1; j <= ns; ++j) o << ',' << num(e.XMIX[j]);
-        o << '\n';
-    }
+    };
+    std::vector<std::thread> th;
+    for (int j = 1; j < std::min<int>(jobs, (int)nblock); ++j) th.emplace_back(work);
+    work();
+    for (auto& t : th) t.join();
+    for (auto& t : text) o.write(t.data(), (std::streamsize)t.size());
 }
 
 void write_json(std::ostream& o, const Problem& pb, const System& sy, const std::vector<CaseIn>& cases,

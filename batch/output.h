@@ -10,8 +10,10 @@
 namespace batch {
 
 // One header line, one row per case; numbers with 10 significant digits; empty
-// fields where a value does not apply (a failed case, a sound speed not asked).
-void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r);
+// fields where a value does not apply (a failed case, a sound speed not asked).  The
+// rows are formatted on JOBS threads, the same bytes as on one.
+void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r,
+               int jobs = 1);
 
 // The problem echoed, then each case with the CSV's values, its iteration counts,
 // its element potentials and each phase's species.

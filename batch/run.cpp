@@ -52,11 +52,10 @@ std::vector<Result> run_all(const System& sy, const std::vector<std::vector<Case
     std::vector<Result> all(n);
     std::atomic<size_t> next{0}, done{0};
     auto work = [&] {
-        std::vector<Result> out;
+        // Each chain's results straight into their places: no copy of a result.
         for (size_t k; (k = next++) < chains.size();) {
-            solve_chain(sy, chains[k], out);
-            for (size_t i = 0; i < out.size(); ++i) all[first[k] + i] = out[i];
-            done += out.size();
+            solve_chain(sy, chains[k], all.data() + first[k]);
+            done += chains[k].size();
         }
     };
     if (jobs < 1) jobs = 1;

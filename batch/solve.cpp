@@ -764,9 +764,9 @@ std::string fail_text(int ierr)
     }
 }
 
-void solve_chain(const System& sy, const std::vector<CaseIn>& in, std::vector<Result>& out)
+void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
 {
-    out.assign(in.size(), Result());
+    for (size_t i = 0; i < in.size(); ++i) out[i] = Result();
     auto s = std::make_unique<STATE>();
     std::unique_ptr<STATE> lastok;  // the last converged case of the chain
     std::unique_ptr<STATE> lastany; // ... or found by the second inner method

@@ -42,8 +42,8 @@ struct Result {
            MOLS[engine::MAXS + 1] = {};
 };
 
-// Solve the cases of one chain, in order, into out (same size as in).
-void solve_chain(const System& sy, const std::vector<CaseIn>& in, std::vector<Result>& out);
+// Solve the cases of one chain, in order, into out[0 .. in.size() - 1].
+void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out);
 
 // The failure text of an engine code.
 std::string fail_text(int ierr);
