@@ -499,11 +499,64 @@ struct STRSINK : FSINK {
 
 }  // namespace
 
-void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT)
+// The last specifications written on a program's channels, parsed: a program writes
+// the same few many times running (the rows of a table, on the console and in its
+// file), and a text compared is cheaper than its parse.  BUSY while in use, so that
+// a write made from within a write (none is made now) parses its own.
+struct FMTMEMO {
+    static constexpr int MAXTEXT = 1024;
+    static constexpr int SLOTS = 4;
+    struct SLOT {
+        char TEXT[MAXTEXT];
+        int LEN = -1;  // -1: nothing kept
+        FPARSED P;
+    };
+    SLOT S[SLOTS];
+    int NEXT = 0;  // the slot to fill next (the oldest)
+    bool BUSY = false;
+};
+
+FMTMEMO* NEWFMTMEMO() { return new FMTMEMO; }
+void DELFMTMEMO(FMTMEMO* M) { delete M; }
+
+void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT, FMTMEMO* MEMO)
 {
-    FPARSED P;
+    FPARSED LOCAL;
+    FPARSED* PP = &LOCAL;
+    int FAULT;
+    const int LEN = FMT ? (int)std::strlen(FMT) : -1;
+    const bool KEEP = MEMO && !MEMO->BUSY && LEN >= 0 && LEN < FMTMEMO::MAXTEXT;
+    if (KEEP) {
+        int K = 0;
+        while (K < FMTMEMO::SLOTS &&
+               !(MEMO->S[K].LEN == LEN && std::memcmp(MEMO->S[K].TEXT, FMT, LEN) == 0))
+            ++K;
+        if (K < FMTMEMO::SLOTS) {
+            PP = &MEMO->S[K].P;
+            PP->FMT = FMT;
+            FAULT = 0;
+        } else {
+            FMTMEMO::SLOT& T = MEMO->S[MEMO->NEXT];
+            MEMO->NEXT = (MEMO->NEXT + 1) % FMTMEMO::SLOTS;
+            PP = &T.P;
+            T.LEN = -1;
+            FAULT = PARSE(FMT, *PP);
+            if (FAULT == 0) {
+                std::memcpy(T.TEXT, FMT, LEN);
+                T.LEN = LEN;
+            }
+        }
+    } else {
+        FAULT = PARSE(FMT, *PP);
+    }
+    struct RELEASE {
+        FMTMEMO* M;
+        ~RELEASE() { if (M) M->BUSY = false; }
+    } HOLD{PP == &LOCAL ? nullptr : MEMO};
+    if (HOLD.M) HOLD.M->BUSY = true;
+    const FPARSED& P = *PP;
     OREC R(OUT);
-    if (PARSE(FMT, P) != 0) {
+    if (FAULT != 0) {
         // A malformed specification is a fault of the program (the tests parse
         // every one it holds); its text is written so that nothing is lost silently.
         assert(!"malformed format specification");
