@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "common/text.h"
@@ -22,6 +23,13 @@ constexpr int IUCON = 0;    // the console
 constexpr int MAXUNIT = 99; // file channels 1..99
 
 struct Channels;
+
+// The formatter's memory of the last specification written on a program's channels
+// (format.cpp): its text and its parse.
+struct FMTMEMO;
+struct FMTMEMOFREE {
+    void operator()(FMTMEMO* M) const;
+};
 
 // The existence check and open of a file name; each program installs its own variant.
 using OPNFILFN = void (*)(Channels& io, int IUNIT, FNAME32& FNAME, int& ISTAT, int& IUNF);
@@ -52,6 +60,7 @@ struct Channels {
     int status = 0;               // exit status of a normal end; the program raises it as
                                   // its session goes (EQUIMIX: 3 a run failed, 4 a file
                                   // could not be written)
+    std::unique_ptr<FMTMEMO, FMTMEMOFREE> fmtmemo;  // made by the first WRITE
 
     Channels() = default;
     Channels(const Channels&) = delete;

@@ -168,6 +168,45 @@ bool EDITSPECIAL(char* OUT, int W, double X)
     return false;
 }
 
+// Powers of ten exact in a double (10**22 is the last).
+constexpr double P10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// AX times 10**E rounded to the nearest integer, Q, and the scaled value Y, when
+// that rounding is certain; false when it is not (the caller then takes the digits from to_chars).  The
+// scaling is one or two correctly rounded multiplications or divisions by exact
+// powers of ten, so the scaled value Y differs from the exact product by less than
+// Y * 2**-51; the integer nearest to the exact product is the one nearest to Y
+// whenever Y's fraction is farther than that from one half (an exact tie, which
+// rounds to even, always falls back).  Double arithmetic only, so that the result
+// is the same on every machine and under valgrind.
+bool SCALEDINT(double AX, int E, double LIMIT, unsigned long long& Q, double& Y)
+{
+    if (!(AX >= 1e-270 && AX <= 1e270) || E < -44 || E > 44) return false;
+    Y = AX;
+    if (E > 22) { Y *= P10[22]; E -= 22; }
+    else if (E < -22) { Y /= P10[22]; E += 22; }
+    Y = E >= 0 ? Y * P10[E] : Y / P10[-E];
+    if (!(Y < LIMIT)) return false;
+    const double F = std::floor(Y);
+    const double FR = Y - F;  // exact: Y < 2**52
+    if (std::fabs(FR - 0.5) <= Y * 0x1p-50) return false;
+    Q = (unsigned long long)F + (FR > 0.5 ? 1 : 0);
+    return true;
+}
+
+// The decimal digits of Q, at least N of them (leading zeros), into G; their count.
+int UDIGITS(unsigned long long Q, int N, char* G)
+{
+    char T[24];
+    int L = 0;
+    do { T[L++] = (char)('0' + Q % 10); Q /= 10; } while (Q != 0);
+    const int Z = N > L ? N - L : 0;
+    std::memset(G, '0', Z);
+    for (int J = 0; J < L; ++J) G[Z + J] = T[L - 1 - J];
+    return Z + L;
+}
+
 // Fw.d with scale factor K: the value times 10**K, rounded to D decimals (the
 // rounding of the exact binary value, ties to even, as the C library and gfortran
 // do).  The digits come from printing the value itself with D+K decimals and moving
@@ -185,19 +224,28 @@ void EDITF(char* OUT, int W, int D, int K, double X)
         DD = D;
         K = 0;
     }
-    // The digits of the exact binary value correctly rounded to DD decimals (to_chars
-    // rounds exactly as the C library's %.*f does, without its locale and parsing).
-    char B[1200];  // 309 digits before the point, up to MAXW + MAXK after it
-    const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::fixed, DD).ptr;
-    // Digits without the point, and the position of the point among them.
-    char G[1200];
+    // The digits of the exact binary value correctly rounded to DD decimals, without
+    // the point, and the position of the point among them: the integer nearest to
+    // AX * 10**DD when that is certain (at least DD+1 digits, as "0.0012" has),
+    // otherwise from to_chars (which rounds exactly as the C library's %.*f does,
+    // without its locale and parsing).
+    char G[1200];  // 309 digits before the point, up to MAXW + MAXK after it
     int NG = 0;
     int PT = -1;
-    for (const char* C = B; C < BE; ++C) {
-        if (*C == '.') PT = NG;
-        else G[NG++] = *C;
+    unsigned long long QI;
+    double Y;
+    if (AX == 0.0 || SCALEDINT(AX, DD, 0x1p52, QI, Y)) {
+        NG = UDIGITS(AX == 0.0 ? 0 : QI, DD + 1, G);
+        PT = NG - DD;
+    } else {
+        char B[1200];
+        const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::fixed, DD).ptr;
+        for (const char* C = B; C < BE; ++C) {
+            if (*C == '.') PT = NG;
+            else G[NG++] = *C;
+        }
+        if (PT < 0) PT = NG;
     }
-    if (PT < 0) PT = NG;
     PT += K;
     // Leading zeros when the point moves in front of the digits.
     int LEAD = PT < 0 ? -PT : 0;
@@ -229,6 +277,34 @@ void EDITF(char* OUT, int W, int D, int K, double X)
     std::memcpy(Q, G + PT, NFR);
 }
 
+// SIG significant digits of AX (positive, finite), correctly rounded, and the decimal
+// exponent E10 of the first of them (AX is about d.ddd * 10**E10), when the
+// rounding is certain: the integer nearest to AX * 10**(SIG-1-E10), which lies in
+// [10**(SIG-1), 10**SIG) for the right E10; a rounding up to 10**SIG is the carry
+// into a new first digit (9.9996 to four digits is 1.000E+01), as to_chars has it.
+bool EDIGITS(double AX, int SIG, char* G, int& E10)
+{
+    int E2;
+    std::frexp(AX, &E2);
+    int E = (int)std::floor((E2 - 1) * 0.30102999566398120);  // log10(2)
+    const double LO = P10[SIG - 1], HI = P10[SIG];
+    for (int TRY = 0; TRY < 3; ++TRY) {
+        unsigned long long Q;
+        double Y;
+        if (!SCALEDINT(AX, SIG - 1 - E, 0x1p52, Q, Y)) return false;
+        // Which side of a power of ten the exact product lies must be certain too.
+        const double TOL = Y * 0x1p-50;
+        if (std::fabs(Y - LO) <= TOL || std::fabs(Y - HI) <= TOL) return false;
+        if (Y < LO) { --E; continue; }
+        if (Y > HI) { ++E; continue; }
+        if (Q == (unsigned long long)HI) { Q = (unsigned long long)LO; ++E; }
+        UDIGITS(Q, SIG, G);
+        E10 = E;
+        return true;
+    }
+    return false;
+}
+
 // Ew.d with scale factor K.  K = 0: 0.ddddE+nn (the 0 when the field has room);
 // 0 < K < D+2: K digits before the point and D-K+1 after it; -D < K < 0: -K zeros
 // after the point, then D+K digits.  The exponent is E+nn up to 99, +nnn (the E
@@ -244,6 +320,8 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     int EXP = 0;
     if (AX == 0.0) {
         std::memset(G, '0', SIG);
+    } else if (SIG <= 12 && EDIGITS(AX, SIG, G, EXP)) {
+        EXP = EXP + 1 - K;
     } else {
         // SIG significant digits of the exact value, correctly rounded: d.ddde+xx.
         char B[320];
@@ -421,11 +499,64 @@ struct STRSINK : FSINK {
 
 }  // namespace
 
-void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT)
+// The last specifications written on a program's channels, parsed: a program writes
+// the same few many times running (the rows of a table, on the console and in its
+// file), and a text compared is cheaper than its parse.  BUSY while in use, so that
+// a write made from within a write (none is made now) parses its own.
+struct FMTMEMO {
+    static constexpr int MAXTEXT = 1024;
+    static constexpr int SLOTS = 4;
+    struct SLOT {
+        char TEXT[MAXTEXT];
+        int LEN = -1;  // -1: nothing kept
+        FPARSED P;
+    };
+    SLOT S[SLOTS];
+    int NEXT = 0;  // the slot to fill next (the oldest)
+    bool BUSY = false;
+};
+
+FMTMEMO* NEWFMTMEMO() { return new FMTMEMO; }
+void DELFMTMEMO(FMTMEMO* M) { delete M; }
+
+void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT, FMTMEMO* MEMO)
 {
-    FPARSED P;
+    FPARSED LOCAL;
+    FPARSED* PP = &LOCAL;
+    int FAULT;
+    const int LEN = FMT ? (int)std::strlen(FMT) : -1;
+    const bool KEEP = MEMO && !MEMO->BUSY && LEN >= 0 && LEN < FMTMEMO::MAXTEXT;
+    if (KEEP) {
+        int K = 0;
+        while (K < FMTMEMO::SLOTS &&
+               !(MEMO->S[K].LEN == LEN && std::memcmp(MEMO->S[K].TEXT, FMT, LEN) == 0))
+            ++K;
+        if (K < FMTMEMO::SLOTS) {
+            PP = &MEMO->S[K].P;
+            PP->FMT = FMT;
+            FAULT = 0;
+        } else {
+            FMTMEMO::SLOT& T = MEMO->S[MEMO->NEXT];
+            MEMO->NEXT = (MEMO->NEXT + 1) % FMTMEMO::SLOTS;
+            PP = &T.P;
+            T.LEN = -1;
+            FAULT = PARSE(FMT, *PP);
+            if (FAULT == 0) {
+                std::memcpy(T.TEXT, FMT, LEN);
+                T.LEN = LEN;
+            }
+        }
+    } else {
+        FAULT = PARSE(FMT, *PP);
+    }
+    struct RELEASE {
+        FMTMEMO* M;
+        ~RELEASE() { if (M) M->BUSY = false; }
+    } HOLD{PP == &LOCAL ? nullptr : MEMO};
+    if (HOLD.M) HOLD.M->BUSY = true;
+    const FPARSED& P = *PP;
     OREC R(OUT);
-    if (PARSE(FMT, P) != 0) {
+    if (FAULT != 0) {
         // A malformed specification is a fault of the program (the tests parse
         // every one it holds); its text is written so that nothing is lost silently.
         assert(!"malformed format specification");

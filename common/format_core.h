@@ -13,7 +13,13 @@ struct FSINK {
     virtual ~FSINK() = default;
 };
 
-// Write the N values V with specification FMT through OUT.
-void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT);
+struct FMTMEMO;
+
+// Write the N values V with specification FMT through OUT.  MEMO (a program's
+// channels keep one): the last specification parsed, reused when the same text
+// comes again; null, parsed every time.
+void FMTOUT(const char* FMT, const FVAL* V, int N, FSINK& OUT, FMTMEMO* MEMO = nullptr);
+FMTMEMO* NEWFMTMEMO();
+void DELFMTMEMO(FMTMEMO* M);
 
 }  // namespace common

@@ -17,16 +17,26 @@ struct chansink : FSINK {
 };
 }  // namespace
 
+void FMTMEMOFREE::operator()(FMTMEMO* M) const { DELFMTMEMO(M); }
+
+namespace {
+FMTMEMO* MEMO(Channels& io)
+{
+    if (!io.fmtmemo) io.fmtmemo.reset(NEWFMTMEMO());
+    return io.fmtmemo.get();
+}
+}  // namespace
+
 void WRITE(Channels& io, int UNIT, FMTSPEC FMT, const FLIST& L)
 {
     chansink S(io, UNIT);
-    FMTOUT(FMT.S, L.V, L.N, S);
+    FMTOUT(FMT.S, L.V, L.N, S, MEMO(io));
 }
 
 void WRITE(Channels& io, int UNIT, FMTSPEC FMT)
 {
     chansink S(io, UNIT);
-    FMTOUT(FMT.S, nullptr, 0, S);
+    FMTOUT(FMT.S, nullptr, 0, S, MEMO(io));
 }
 
 int READF(Channels& io, int UNIT, FMTSPEC FMT, const RLIST& L)

@@ -228,6 +228,30 @@ TEST(Editing, SameFieldsAtTiesZerosAndSpecialValues)
     EXPECT_EQ(COMPARE(XS, DESCS()), 0);
 }
 
+TEST(Editing, SameFieldsNextToDecimalHalves)
+{
+    // Values at and next to the decimal midpoints where a field's last digit is
+    // decided (d.ddd5 times powers of ten, none exact in binary), and next to the
+    // powers of ten where the first digit carries: the short-cut scaling of the
+    // editing must either be certain of the rounding or leave it to the exact digits.
+    std::mt19937_64 G(1224);
+    std::uniform_int_distribution<int> M(0, 99999);
+    std::uniform_int_distribution<int> P(-40, 30);
+    std::vector<double> XS;
+    for (int K = 0; K < 1600; ++K) {
+        const int NDIG = 1 + K % 8;
+        const double MID = (std::fmod((double)M(G), std::pow(10.0, NDIG)) + 0.5) * std::pow(10.0, P(G));
+        XS.push_back(MID);
+        XS.push_back(std::nextafter(MID, 0.0));
+        XS.push_back(std::nextafter(MID, 1e308));
+        XS.push_back(-MID * (1.0 + 0x1p-50));
+    }
+    for (int E = -40; E <= 30; ++E)
+        for (double F : {0.99995, 0.999949999999, 0.99999999995, 9.9995, 9.99949999})
+            XS.push_back(F * std::pow(10.0, E));
+    EXPECT_EQ(COMPARE(XS, DESCS()), 0);
+}
+
 TEST(Editing, IntegersAsBefore)
 {
     for (long long V : {0LL, 1LL, -1LL, 7LL, -42LL, 999LL, -1000LL, 123456789LL,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <sstream>
@@ -328,6 +329,39 @@ TEST(FormatOutput, WriteOnTheConsole)
     common::WRITE(io, common::IUCON, "(/' Species data file: ',A/)", FLIST().a("comb.dat"));
     common::CONSOLE(io, nullptr, nullptr);
     EXPECT_EQ(O.str(), " File name? abc  12\n\n Species data file: comb.dat\n\n");
+}
+
+// The channels keep the parse of the last few specifications written: a text at the
+// same place that has changed is parsed again, a long one is parsed each time, more
+// specifications than are kept come back right, and a malformed one is never kept.
+TEST(FormatOutput, KeptParsesFollowTheText)
+{
+    common::Channels io;
+    std::istringstream IN("");
+    std::ostringstream O;
+    common::CONSOLE(io, &IN, &O);
+    char F[32] = "(' A=',I2)";
+    common::WRITE(io, common::IUCON, common::FMTSPEC::runtime(F), FLIST().i(1));
+    F[3] = 'B';  // the same place and length, another text
+    common::WRITE(io, common::IUCON, common::FMTSPEC::runtime(F), FLIST().i(2));
+    std::snprintf(F, sizeof F, "(' C=',I3)");
+    common::WRITE(io, common::IUCON, common::FMTSPEC::runtime(F), FLIST().i(3));
+    std::string EXPECT = " A= 1\n B= 2\n C=  3\n";
+    // Six specifications in turn, twice: more than are kept.
+    const char* SIX[] = {"(I1)", "(I2)", "(I3)", "(I4)", "(I5)", "(I6)"};
+    for (int R = 0; R < 2; ++R)
+        for (int K = 0; K < 6; ++K) {
+            common::WRITE(io, common::IUCON, common::FMTSPEC::runtime(SIX[K]), FLIST().i(K));
+            EXPECT += std::string(K, ' ') + std::to_string(K) + "\n";
+        }
+    // A text too long to keep: 2000 blanks inside it.
+    const std::string LONG = "(" + std::string(2000, ' ') + "' L',I2)";
+    for (int R = 0; R < 2; ++R) {
+        common::WRITE(io, common::IUCON, common::FMTSPEC::runtime(LONG.c_str()), FLIST().i(R));
+        EXPECT += " L " + std::to_string(R) + "\n";
+    }
+    common::CONSOLE(io, nullptr, nullptr);
+    EXPECT_EQ(O.str(), EXPECT);
 }
 
 }  // namespace
