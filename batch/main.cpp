@@ -102,16 +102,40 @@ int main(int argc, char** argv)
             std::fflush(stderr);
         };
     }
-    // The chains come out in the order of their first case; the cases are numbered in
-    // that order, so the results are in case order unless a chain's cases are not
-    // (a result is large: it is moved, never copied, when nothing is to be reordered).
-    std::vector<batch::Result> r = batch::run_all(sy, chains, jobs, progress);
     bool inorder = true;
     {
         size_t k = 0;
         for (auto& ch : chains)
             for (auto& c : ch) inorder = inorder && (size_t)c.index == ++k;
     }
+    // A CSV of chains in case order: each chain's rows formatted on the thread that
+    // solved it and written as soon as the chains before it are done, so that no
+    // case's full result is kept past its chain and the writing overlaps the solving.
+    if (csv && inorder) {
+        std::ofstream f(ofile, std::ios::binary | std::ios::trunc);
+        size_t nfail = 0;
+        if (f) {
+            batch::write_csv_header(f, sy);
+            nfail = batch::run_stream(
+                sy, chains, jobs,
+                [&sy](std::string& t, const std::vector<batch::CaseIn>& ch, const batch::Result* r) {
+                    batch::csv_rows(t, sy, ch.data(), r, ch.size());
+                },
+                [&f](const std::string& t) { return (bool)f.write(t.data(), (std::streamsize)t.size()); }, progress);
+            f.close();
+        }
+        if (!f) {
+            std::cerr << "eqbatch: " << ofile << ": the results could not be written\n";
+            return 2;
+        }
+        if (!quiet)
+            std::cerr << "eqbatch: " << cases.size() << " cases, " << nfail << " failed; written to " << ofile << '\n';
+        return nfail == 0 ? 0 : 1;
+    }
+    // The chains come out in the order of their first case; the cases are numbered in
+    // that order, so the results are in case order unless a chain's cases are not
+    // (a result is large: it is moved, never copied, when nothing is to be reordered).
+    std::vector<batch::Result> r = batch::run_all(sy, chains, jobs, progress);
     std::vector<batch::Result> bycase;
     if (inorder) {
         bycase = std::move(r);

@@ -75,13 +75,25 @@ void csv_row(std::string& row, const CaseIn& c, const Result& e, int ns)
 
 }  // namespace
 
-void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r,
-               int jobs)
+void write_csv_header(std::ostream& o, const System& sy)
 {
     o << "case,pair,status,method,message,T_K,P_Pa,P_atm,V_m3_per_kg,U_J_per_kg,H_J_per_kg,S_J_per_kg_K,"
          "M_g_per_mol,cp_eq_J_per_kg_K,cp_frozen_J_per_kg_K,gamma_eq,gamma_frozen,c_m_per_s";
     for (auto& n : sy.xnames) o << ',' << csv_field(n);
     o << '\n';
+}
+
+void csv_rows(std::string& rows, const System& sy, const CaseIn* cases, const Result* r, size_t n)
+{
+    const int ns = sy.base->NS;
+    rows.reserve(rows.size() + n * (80 + 17 * (13 + ns)));
+    for (size_t i = 0; i < n; ++i) csv_row(rows, cases[i], r[i], ns);
+}
+
+void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r,
+               int jobs)
+{
+    write_csv_header(o, sy);
     // The rows are formatted in blocks on the sweep's threads (the numbers' text is
     // most of the time of a long sweep's output), then written in case order.
     const int ns = sy.base->NS;

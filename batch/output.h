@@ -1,6 +1,7 @@
 // output.h: the results of a problem as CSV, as JSON, and as a summary table.
 #pragma once
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "batch/problem.h"
@@ -14,6 +15,12 @@ namespace batch {
 // rows are formatted on JOBS threads, the same bytes as on one.
 void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cases, const std::vector<Result>& r,
                int jobs = 1);
+
+// The CSV's header line alone, and the rows of N cases (with their line ends) added
+// to ROWS: the pieces write_csv is made of, for a writer that emits rows as their
+// chains are solved.
+void write_csv_header(std::ostream& o, const System& sy);
+void csv_rows(std::string& rows, const System& sy, const CaseIn* cases, const Result* r, size_t n);
 
 // The problem echoed, then each case with the CSV's values, its iteration counts,
 // its element potentials and each phase's species.

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace batch {
@@ -69,6 +71,72 @@ std::vector<Result> run_all(const System& sy, const std::vector<std::vector<Case
     for (auto& t : th) t.join();
     if (progress) progress(n);
     return all;
+}
+
+size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chains, int jobs,
+                  const std::function<void(std::string&, const std::vector<CaseIn>&, const Result*)>& format,
+                  const std::function<bool(const std::string&)>& emit, const std::function<void(size_t)>& progress)
+{
+    size_t n = 0;
+    for (auto& ch : chains) n += ch.size();
+    std::vector<std::string> text(chains.size());
+    std::vector<char> ready(chains.size(), 0);
+    std::mutex mu;
+    std::condition_variable cv;
+    std::atomic<size_t> next{0}, done{0}, nfail{0};
+    auto work = [&] {
+        // One buffer of results per thread, reused from chain to chain: what is kept
+        // of a case past its chain is its text alone.
+        std::vector<Result> r;
+        size_t fails = 0;
+        for (size_t k; (k = next++) < chains.size();) {
+            if (r.size() < chains[k].size()) r.resize(chains[k].size());
+            solve_chain(sy, chains[k], r.data());
+            for (size_t i = 0; i < chains[k].size(); ++i) fails += !r[i].ok;
+            std::string t;
+            format(t, chains[k], r.data());
+            {
+                std::lock_guard<std::mutex> g(mu);
+                text[k] = std::move(t);
+                ready[k] = 1;
+            }
+            done += chains[k].size();
+            cv.notify_one();
+        }
+        nfail += fails;
+    };
+    if (jobs < 1) jobs = 1;
+    std::vector<std::thread> th;
+    for (int j = 0; j < jobs; ++j) th.emplace_back(work);
+    // The writer: the next chain's text as soon as it is there.
+    bool writing = true;
+    auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    for (size_t k = 0; k < chains.size(); ++k) {
+        std::string t;
+        {
+            std::unique_lock<std::mutex> g(mu);
+            while (!ready[k]) {
+                if (progress) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now - shown >= std::chrono::milliseconds(100)) {
+                        shown = now;
+                        g.unlock();
+                        progress(done);
+                        g.lock();
+                    }
+                    cv.wait_for(g, std::chrono::milliseconds(100), [&] { return ready[k] != 0; });
+                } else {
+                    cv.wait(g, [&] { return ready[k] != 0; });
+                }
+            }
+            t = std::move(text[k]);
+            text[k] = std::string();
+        }
+        if (writing) writing = emit(t);
+    }
+    for (auto& t : th) t.join();
+    if (progress) progress(n);
+    return nfail;
 }
 
 }  // namespace batch

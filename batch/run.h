@@ -1,6 +1,7 @@
 // run.h: the cases of a problem, their chains, and their solution over threads.
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "batch/problem.h"
@@ -19,5 +20,16 @@ std::vector<std::vector<CaseIn>> expand_cases(const Problem& pb);
 // given, is called now and then with the number of cases done.
 std::vector<Result> run_all(const System& sy, const std::vector<std::vector<CaseIn>>& chains, int jobs,
                            const std::function<void(size_t)>& progress = nullptr);
+
+// Solve every chain on jobs threads, keeping no result past its chain: each chain's
+// results are turned into text by format on the thread that solved them, and the
+// texts are handed to emit on the calling thread in chain order, each as soon as it
+// and every chain before it are done (so that the output overlaps the solving).
+// Returns the number of failed cases.  emit returning false stops the emitting (the
+// chains are still solved).
+size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chains, int jobs,
+                  const std::function<void(std::string&, const std::vector<CaseIn>&, const Result*)>& format,
+                  const std::function<bool(const std::string&)>& emit,
+                  const std::function<void(size_t)>& progress = nullptr);
 
 }  // namespace batch

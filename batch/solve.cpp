@@ -858,8 +858,16 @@ void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
         r.NEQIT = s->NEQIT;
         r.message = extrap_warnings(*s);
         // Only a state of the engine's own iteration can be restarted from.
-        if (!second) lastok = std::make_unique<STATE>(*s);
-        if (!c.frozen) lastany = std::make_unique<STATE>(*s);
+        // (Copied into the state kept, not a new one per case: no allocation in the
+        // sweep's loop.)
+        auto keep = [&s](std::unique_ptr<STATE>& to) {
+            if (to)
+                *to = *s;
+            else
+                to = std::make_unique<STATE>(*s);
+        };
+        if (!second) keep(lastok);
+        if (!c.frozen) keep(lastany);
         if (c.sound) {
             sound_speeds(*s, c.frozen, second, r);
             if (!r.haves) {
