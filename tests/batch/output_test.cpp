@@ -198,6 +198,44 @@ TEST(BatchOutput, WarmSweepsAndThreads)
     }
 }
 
+// The CSV is written while the chains are solved, each chain's rows as soon as the
+// chains before it are done: with a failed case among chains of unequal length, any
+// number of threads gives the same bytes, the same exit status and the same count of
+// failures, and the rows carry the values of the JSON (written from the results kept
+// to the end) to the CSV's digits.
+TEST(BatchOutput, CsvWrittenWhileSolvedAsFromTheKeptResults)
+{
+    harness::SCRATCH d({{"data/COMB.FRD"}});
+    harness::WRITEFILE(d.DIR / "p.toml", sweep + "[[case]]\npair = \"PV\"\nP = 1.0\nV = 1.0e-6\nT_estimate = 1000.0\n"
+                                                  "[[case]]\npair = \"TP\"\nT = 2500.0\nP = [0.5, 2.0, 20.0]\n");
+    const bt::RunResult one = bt::eqbatch(d.DIR, "p.toml -o j1.csv");
+    ASSERT_EQ(one.status, 1) << one.err;
+    EXPECT_EQ(one.err, "eqbatch: 33 cases, 1 failed; written to j1.csv\n");
+    for (const char* jobs : {"2", "4", "9"}) {
+        const std::string out = std::string("j") + jobs + ".csv";
+        const bt::RunResult r = bt::eqbatch(d.DIR, "p.toml -o " + out + " --jobs " + jobs);
+        EXPECT_EQ(r.status, 1) << jobs;
+        EXPECT_EQ(r.err, "eqbatch: 33 cases, 1 failed; written to " + out + "\n") << jobs;
+        EXPECT_EQ(harness::READFILE(d.DIR / out), harness::READFILE(d.DIR / "j1.csv")) << jobs;
+    }
+    ASSERT_EQ(bt::eqbatch(d.DIR, "p.toml -o j.json --quiet --jobs 4").status, 1);
+    const auto rows = bt::read_csv(harness::READFILE(d.DIR / "j1.csv"));
+    const json js = json::parse(harness::READFILE(d.DIR / "j.json"));
+    ASSERT_EQ(rows.size(), 1u + js["cases"].size());
+    ASSERT_EQ(rows.size(), 34u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const json& c = js["cases"][i - 1];
+        EXPECT_EQ(rows[i][0], std::to_string(c["case"].get<int>()));
+        EXPECT_EQ(rows[i][2], c["status"].get<std::string>()) << i;
+        EXPECT_EQ(rows[i][4], c["message"].get<std::string>()) << i;
+        if (c["status"] != "ok") continue;
+        EXPECT_NEAR(std::stod(rows[i][5]) / c["T_K"].get<double>(), 1.0, 1e-9) << i;
+        EXPECT_NEAR(std::stod(rows[i][10]) / c["H_J_per_kg"].get<double>(), 1.0, 1e-9) << i;
+    }
+    EXPECT_EQ(rows[31][2], "ok");
+    EXPECT_EQ(rows[30][2], "failed");
+}
+
 // The progress bar of a long sweep goes to standard error only when that is a
 // terminal: a file or a pipe gets none of it (no carriage returns between notes), a
 // terminal gets the bar ending at the number of cases; --quiet silences it.
