@@ -46,6 +46,8 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 from fractions import Fraction
 
+from mutate import default_seed  # the seed of the commit tested, as the dialogue harness takes it
+
 MAXS, MAXA, NGRID = 20, 8, 60
 READERR = b'Error reading file.'
 TOOMANY = b'Your file has too many atoms.'
@@ -476,15 +478,6 @@ def check(spload, name, text, timeout):
         return None, b''
     finally:
         shutil.rmtree(d, ignore_errors=True)
-
-
-def default_seed():
-    try:
-        h = subprocess.run(['git', 'rev-parse', 'HEAD'], capture_output=True, text=True,
-                           cwd=os.path.dirname(os.path.abspath(__file__))).stdout.strip()
-        return int(h[:8], 16) if h else 0
-    except (OSError, ValueError):
-        return 0
 
 
 def main():
