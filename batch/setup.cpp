@@ -63,16 +63,7 @@ void load_species(const Problem& pb, thermo::FILETAB& f, std::vector<std::string
             notes.push_back("only the first " + std::to_string(room) + " species of " + pb.specieskey + " are used");
             break;
         }
-        f.FSNAME(k) = r.SPNAME;
-        f.FWMOL(k) = r.SPWMOL;
-        f.FHFOR(k) = r.SPHFOR;
-        f.FDENS(k) = r.SPDENS;
-        f.FILOW(k) = r.SPILOW;
-        f.FIHI(k) = r.SPIHI;
-        for (int j = 1; j <= species::NGRID; ++j) {
-            f.FS0(k, j) = r.SPS0(j);
-            f.FDH(k, j) = r.SPDH(j);
-        }
+        thermo::store_record(f, k, r);
         for (int i = 1; i <= MAXA; ++i) f.FNAT(i, k) = 0;
         f.FNS = k;
         for (int sl = 1; sl <= species::NSLOT; ++sl) {

@@ -75,16 +75,7 @@ bool LOAD(common::Channels& io, const std::string& PATH, bool UNF, FILETAB& F)
             break;
         }
         const int K = ++F.FNS;
-        F.FSNAME(K) = R.SPNAME;
-        F.FWMOL(K) = R.SPWMOL;
-        F.FHFOR(K) = R.SPHFOR;
-        F.FDENS(K) = R.SPDENS;
-        F.FILOW(K) = R.SPILOW;
-        F.FIHI(K) = R.SPIHI;
-        for (int J = 1; J <= species::NGRID; ++J) {
-            F.FS0(K, J) = R.SPS0(J);
-            F.FDH(K, J) = R.SPDH(J);
-        }
+        thermo::store_record(F, K, R);
         for (int S = 1; S <= species::NSLOT; ++S) {
             if (R.SPNAT(S) == 0) continue;
             int IA = 0;

@@ -79,16 +79,7 @@ void GETSPF(common::Channels& io, FILETAB& F)
                 REFUSED = true;
                 break;
             }
-            F.FSNAME(K) = R.SPNAME;
-            F.FWMOL(K) = R.SPWMOL;
-            F.FHFOR(K) = R.SPHFOR;
-            F.FDENS(K) = R.SPDENS;
-            F.FILOW(K) = R.SPILOW;
-            F.FIHI(K) = R.SPIHI;  // 0 stays 0: no upper limit
-            for (int J = 1; J <= species::NGRID; ++J) {
-                F.FS0(K, J) = R.SPS0(J);
-                F.FDH(K, J) = R.SPDH(J);
-            }
+            thermo::store_record(F, K, R);
             // 9.3
             common::WRITE(io, IUCON, "(' ',A)", FLIST().a(F.FSNAME(K)));
             F.FNS = K;

@@ -29,4 +29,21 @@ struct FILETAB {
     arr2<int, engine::MAXA, engine::MAXS> FNAT{};   // atoms of type i in species k
 };
 
+// Row K of the table from the species record R: name, molal mass, enthalpy of
+// formation, density, tabulated range (an upper limit of 0 stays 0) and both tables.
+// The atoms are merged into the table's atom list by the loader, which reports there.
+inline void store_record(FILETAB& F, int K, const species::SPREC& R)
+{
+    F.FSNAME(K) = R.SPNAME;
+    F.FWMOL(K) = R.SPWMOL;
+    F.FHFOR(K) = R.SPHFOR;
+    F.FDENS(K) = R.SPDENS;
+    F.FILOW(K) = R.SPILOW;
+    F.FIHI(K) = R.SPIHI;
+    for (int J = 1; J <= species::NGRID; ++J) {
+        F.FS0(K, J) = R.SPS0(J);
+        F.FDH(K, J) = R.SPDH(J);
+    }
+}
+
 }  // namespace thermo
