@@ -25,6 +25,7 @@
 // from a converged case is judged by that case's own last evaluation).  The engine
 // writes nothing at monitor level 0, and the species table is only read.
 #include "batch/solve.h"
+#include "batch/twophase.h"
 
 #include <cmath>
 #include <functional>
@@ -293,7 +294,29 @@ struct Evaluator {
     bool havel = false;          // element potentials of the last state found, by atom
     double last[engine::MAXA + 1] = {};
     bool second = false;         // the last state found is the second method's
+    // The last states found, by T and P: the ends of a search's bracket are found
+    // there again as they were (an evaluation again from another state may fail
+    // where the first succeeded, beside a vaporisation).
+    static constexpr int NKEPT = 4;
+    std::unique_ptr<STATE> kept[NKEPT];
+    int nkept = 0;
     bool operator()(double t, double p)
+    {
+        if (!eval(t, p)) return false;
+        auto& k = kept[nkept++ % NKEPT];
+        if (k)
+            *k = S;
+        else
+            k = std::make_unique<STATE>(S);
+        return true;
+    }
+    const STATE* at(double t, double p) const
+    {
+        for (const auto& k : kept)
+            if (k && k->T == t && k->P == p) return k.get();
+        return nullptr;
+    }
+    bool eval(double t, double p)
     {
         double v, u, h, ss, wm;
         second = false;
@@ -338,7 +361,15 @@ struct Bracket {
 bool root1(const std::function<std::optional<double>(double)>& f, double x0, int sign, double lo, double hi,
            double fac, const std::function<double(double)>& tol, double& xr, Bracket* br = nullptr)
 {
+    // A start that cannot be evaluated (an equilibrium that does not settle there):
+    // starts moved by powers of fac, above and below in turn.
     auto f0 = f(x0);
+    for (int k = 1; k <= 8 && !f0; ++k) {
+        const double xk = k % 2 ? x0 * std::pow(fac, (k + 1) / 2) : x0 / std::pow(fac, k / 2);
+        if (xk < lo || xk > hi) continue;
+        f0 = f(xk);
+        if (f0) x0 = xk;
+    }
     if (!f0) return false;
     if (*f0 == 0.0) { xr = x0; return true; }
     const bool up = *f0 * sign < 0.0;
@@ -408,175 +439,110 @@ double tol_p(double p) { return 1.0E-4 * p; }
 
 // A root of the search that is a jump: the property leaps across the bracket (a
 // condensed phase of the composition of the whole mixture vaporises at one
-// temperature, and the state of the pair lies between all condensed and all gas).
-// There both phases are present, and the free variable is an unknown of the second
-// inner method's system with the specified property as its last equation:
-//     Y(x, composition) = Y*,
-// solved by Newton's method with a Jacobian by differences; the property is the
-// engine's own sum over the composition.  slo and shi are the states at the ends of
-// the bracket; free_var is 'T' (P fixed at fix_val) or 'P' (T fixed).
-bool jump(const System& sy, const CaseIn& c, const STATE& slo, const STATE& shi, char free_var, double fix_val, STATE& s)
+// temperature for each pressure, and the state of the pair lies between all
+// condensed and all gas).  There both phases are present, and the free T or P is an
+// unknown of the two-phase system (twophase.h) with the specified property as its
+// last equation.  slo and shi are the states at the ends of the bracket, below and
+// above the specified value sp.ys[0]: the system starts from the mean of their
+// element potentials, with every phase present at either end, its mols interpolated
+// to the specified value, and the free variable half-way.
+bool jump(const System& sy, const STATE& slo, const STATE& shi, const TwoPhaseSpec& sp, STATE& s)
 {
-    using engine::MAXA;
-    using engine::MAXP;
-    using engine::MAXS;
-    if (c.frozen) return false;
     const STATE& b = *sy.base;
-    const int na = b.NA, np = b.NP, ns = b.NS;
-    const char y = c.var[1];
-    const double ys = c.val[1];
-    const double ysc = y == 'V' ? std::fmax(std::fabs(ys), 1e-6) : y == 'S' ? 1.0e4 : 1.0e6;
-    double llo[MAXA + 1], lhi[MAXA + 1];
+    TwoPhaseStart x0;
+    double llo[engine::MAXA + 1], lhi[engine::MAXA + 1];
     lambda_by_atom(slo, llo);
     lambda_by_atom(shi, lhi);
-    bool act[MAXP + 1];
-    int idx[MAXP + 1], nv = na;
-    double total = 0.0, amax = 0.0;
-    for (int i = 1; i <= na; ++i) {
+    double total = 0.0;
+    for (int i = 1; i <= b.NA; ++i) {
         total += std::fabs(b.A(i));
-        amax = std::fmax(amax, std::fabs(b.A(i)));
+        x0.lam[i] = 0.5 * (llo[i] + lhi[i]);
     }
+    const char y = sp.y[0];
     const double ylo = get_var(slo, y), yhi = get_var(shi, y);
-    const double w = std::fmin(0.99, std::fmax(0.01, (ys - ylo) / (yhi - ylo)));
-    std::vector<double> u;
-    for (int i = 1; i <= na; ++i) u.push_back(0.5 * (llo[i] + lhi[i]));
-    for (int m = 1; m <= np; ++m) {
-        act[m] = slo.PMOLS(m) > 0.0 || shi.PMOLS(m) > 0.0;
-        idx[m] = act[m] ? nv++ : -1;
-        if (act[m]) u.push_back(std::fmax((1.0 - w) * slo.PMOLS(m) + w * shi.PMOLS(m), 1.0E-6 * total));
+    const double w = std::fmin(0.99, std::fmax(0.01, (sp.ys[0] - ylo) / (yhi - ylo)));
+    for (int m = 1; m <= b.NP; ++m) {
+        x0.present[m] = slo.PMOLS(m) > 0.0 || shi.PMOLS(m) > 0.0;
+        if (x0.present[m]) x0.mols[m] = std::fmax((1.0 - w) * slo.PMOLS(m) + w * shi.PMOLS(m), 1.0E-6 * total);
     }
-    const int ix = nv++;
-    u.push_back(free_var == 'T' ? 0.5 * (slo.T + shi.T) : 0.5 * (slo.P + shi.P));
-    const int n = nv;
-    auto w1 = std::make_unique<STATE>(b);
-    double v = 0, uu = 0, h = 0, ss = 0, wm = 0;
-    // The residuals at U: populations, mol-fraction sums, the property.
-    auto res = [&](const std::vector<double>& x, std::vector<double>& r) {
-        const double t = free_var == 'T' ? x[ix] : fix_val, p = free_var == 'T' ? fix_val : x[ix];
-        *w1 = b;
-        thermo::SPPROP(*w1, t, p);
-        double xj[MAXS + 1];
-        for (int j = 1; j <= ns; ++j) {
-            double e = -w1->G(j);
-            for (int i = 1; i <= na; ++i) e += x[i - 1] * w1->N(i, j);
-            xj[j] = std::exp(std::fmin(e, 700.0));
-        }
-        r.assign(n, 0.0);
-        for (int m = 1; m <= np; ++m) {
-            double z = 0.0;
-            for (int j = engine::FIRSTJ(*w1, m); j <= engine::LASTJ(*w1, m); ++j) {
-                const double mj = act[m] ? x[idx[m]] * xj[j] : 0.0;
-                w1->MOLS(j) = mj;
-                z += xj[j];
-                for (int i = 1; i <= na; ++i) r[i - 1] += w1->N(i, j) * mj;
-            }
-            if (act[m]) r[idx[m]] = z - 1.0;
-        }
-        for (int i = 1; i <= na; ++i) r[i - 1] = (r[i - 1] - b.A(i)) / amax;
-        w1->KFROZ = 1;
-        engine::EPROP(*w1, 1, t, p, v, uu, h, ss, wm);
-        if (w1->IERR != 0) return false;
-        w1->V = v, w1->U = uu, w1->H = h, w1->S = ss, w1->WM = wm, w1->T = t, w1->P = p;
-        r[ix] = (get_var(*w1, y) - ys) / ysc;
-        return true;
-    };
-    std::vector<double> r0, r1;
-    bool done = false;
-    for (int it = 0; it < 100 && !done; ++it) {
-        if (!res(u, r0)) return false;
-        double rm = 0.0;
-        for (double x : r0) rm = std::fmax(rm, std::fabs(x));
-        // The Jacobian by forward differences, column by column.
-        std::vector<std::vector<double>> j(n, std::vector<double>(n + 1));
-        for (int k = 0; k < n; ++k) {
-            std::vector<double> x = u;
-            const double hk = k < na ? 1.0E-7 : 1.0E-7 * std::fabs(u[k]);
-            x[k] += hk;
-            if (!res(x, r1)) return false;
-            for (int r = 0; r < n; ++r) j[r][k] = (r1[r] - r0[r]) / hk;
-        }
-        for (int r = 0; r < n; ++r) j[r][n] = -r0[r];
-        for (int cc = 0; cc < n; ++cc) {
-            int piv = cc;
-            for (int r = cc + 1; r < n; ++r)
-                if (std::fabs(j[r][cc]) > std::fabs(j[piv][cc])) piv = r;
-            if (j[piv][cc] == 0.0) return false;
-            std::swap(j[cc], j[piv]);
-            for (int r = cc + 1; r < n; ++r) {
-                const double f = j[r][cc] / j[cc][cc];
-                for (int k = cc; k <= n; ++k) j[r][k] -= f * j[cc][k];
-            }
-        }
-        std::vector<double> d(n);
-        for (int r = n - 1; r >= 0; --r) {
-            double x = j[r][n];
-            for (int k = r + 1; k < n; ++k) x -= j[r][k] * d[k];
-            d[r] = x / j[r][r];
-        }
-        double f = 1.0;
-        for (int i = 0; i < na; ++i)
-            if (std::fabs(d[i]) * f > 1.0) f = 1.0 / std::fabs(d[i]);
-        if (std::fabs(d[ix]) * f > 0.05 * u[ix]) f = 0.05 * u[ix] / std::fabs(d[ix]);
-        for (int m = 1; m <= np; ++m)
-            if (act[m] && u[idx[m]] + f * d[idx[m]] < 0.1 * u[idx[m]]) f = 0.9 * u[idx[m]] / -d[idx[m]];
-        for (int k = 0; k < n; ++k) u[k] += f * d[k];
-        // The engine's final tests (populations to SMALL, sums to 1.0E-10) and a step
-        // of the free variable far inside the state iteration's tolerance.
-        const double tol = free_var == 'T' ? 1.0E-6 : 1.0E-9 * u[ix];
-        if (rm < 1.0E-10 && f == 1.0 && std::fabs(d[ix]) < tol) done = true;
+    x0.T = sp.freeT ? 0.5 * (slo.T + shi.T) : slo.T;
+    x0.P = sp.freeP ? 0.5 * (slo.P + shi.P) : slo.P;
+    return twophase_solve(b, x0, sp, s);
+}
+
+// The two-phase system again from a state of its own (element potentials of every
+// atom, its phases and their mols), with other unknowns and equations, at T and P
+// (the starting values of the free ones).
+bool twophase_from(const System& sy, const STATE& s2, double t, double p, const TwoPhaseSpec& sp, STATE& s)
+{
+    TwoPhaseStart x0;
+    for (int k = 1; k <= s2.NB; ++k) x0.lam[s2.IB(k)] = s2.LAMDA(k);
+    for (int m = 1; m <= s2.NP; ++m) {
+        x0.present[m] = s2.PMOLS(m) > 0.0;
+        x0.mols[m] = s2.PMOLS(m);
     }
-    if (!done || !res(u, r0)) return false;
-    for (int k = 0; k < n; ++k) {
-        if (k < na || k == ix) {
-            if (k < na && std::fabs(r0[k]) >= engine::SMALL) return false;
-        } else if (std::fabs(r0[k]) >= 1.0E-10) {
-            return false;
-        }
-    }
-    s = *w1;
-    s.KFROZ = 0;
-    s.NB = na;
-    for (int i = 1; i <= na; ++i) {
-        s.IB(i) = i;
-        s.LAMDA(i) = u[i - 1];
-    }
-    return true;
+    x0.T = t;
+    x0.P = p;
+    return twophase_solve(*sy.base, x0, sp, s);
 }
 
 // The safeguarded search for the pairs with a free T or P (MODEI 2-9), from the free
-// variables of X0 (a converged state, or the estimates).
+// variables t0, p0 (a converged state, or the estimates).  second: the state is not
+// one of the engine's own iteration (no basis to go on from); twop: it is a state of
+// the two-phase system, found where the specified property jumps.
 bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, int& neval, int& npass,
-            bool& second)
+            bool& second, bool& twop)
 {
-    Evaluator ev{sy, c, st};
+    Evaluator ev{sy, c, st, true, 0, 0, false, {}, false, {}, 0};
     const char y = c.var[1];  // the specified variable other than T or P (or V)
     const double ys = c.val[1];
     bool ok = false;
     double ts = 0.0, ps = 0.0;
+    using Fn = std::function<std::optional<double>(double)>;
     // A bracket of the tolerance's width whose ends differ by far more than the
-    // slope beside it makes over that width holds a jump, not a root.
-    auto isjump = [&](const std::function<std::optional<double>(double)>& f, const Bracket& br, double x,
-                      double tol) {
-        const double xo = x == br.a ? br.a - (br.b - br.a) : br.b + (br.b - br.a);
-        const double fx = x == br.a ? br.fa : br.fb;
-        auto fo = f(xo);
-        if (!fo) return false;
-        const double slope = std::fabs(*fo - fx) / std::fabs(xo - x);
-        return std::fabs(br.fb - br.fa) > 100.0 * (slope * tol + 1e-12 * std::fabs(ys));
+    // slope beside it makes over that width holds a jump, not a root.  yv: the
+    // specified value (for the rounding of its difference).
+    // The slope is taken beyond the end of the root, else beyond the other end; where
+    // neither can be evaluated (beside a vaporisation the equilibria there may not
+    // settle), the bracket is taken for a jump, so that a leap is never reported as a
+    // root: the state is then the two-phase system's, or none.
+    auto isjump = [&](const Fn& f, const Bracket& br, double x, double tol, double yv) {
+        const double w = br.b - br.a;
+        for (int side = 0; side < 2; ++side) {
+            const bool ata = (x == br.a) != (side == 1);
+            const double xe = ata ? br.a : br.b;
+            const double xo = ata ? br.a - w : br.b + w;
+            auto fo = f(xo);
+            if (!fo) continue;
+            const double slope = std::fabs(*fo - (ata ? br.fa : br.fb)) / std::fabs(xo - xe);
+            return std::fabs(br.fb - br.fa) > 100.0 * (slope * tol + 1e-12 * std::fabs(yv));
+        }
+        return true;
     };
-    // The states at both ends, and the two-phase state between them.
-    bool jumped = false;
-    auto jumpat = [&](const std::function<std::optional<double>(double)>& f, const Bracket& br, char free,
-                      double fix) {
+    // The states at both ends of the bracket of a jump, and the two-phase state
+    // between them, into st; the evaluations start afresh after it.
+    auto jumpat = [&](const Fn& f, const Bracket& br, const TwoPhaseSpec& sp, double fixv) {
         const bool lowfirst = (br.fa < 0.0) == (br.a < br.b);
         const double xl = lowfirst ? std::fmin(br.a, br.b) : std::fmax(br.a, br.b);
         const double xh = lowfirst ? std::fmax(br.a, br.b) : std::fmin(br.a, br.b);
-        if (!f(xl)) return false;
-        auto sl = std::make_unique<STATE>(st);
-        if (!f(xh)) return false;
-        auto sh = std::make_unique<STATE>(st);
-        return jump(sy, c, *sl, *sh, free, fix, st);
+        auto state_at = [&](double x) -> std::unique_ptr<STATE> {
+            const STATE* k = sp.freeT ? ev.at(x, sp.freeP ? 0.0 : fixv) : ev.at(fixv, x);
+            if (k) return std::make_unique<STATE>(*k);
+            if (!f(x)) return nullptr;
+            return std::make_unique<STATE>(st);
+        };
+        auto sl = state_at(xl);
+        if (!sl) return false;
+        auto sh = state_at(xh);
+        if (!sh) return false;
+        ev.first = true;
+        return !c.frozen && jump(sy, *sl, *sh, sp, st);
     };
+    TwoPhaseSpec sp;
+    sp.y[0] = y;
+    sp.ys[0] = ys;
+    bool jumped = false;
+    bool havefinal = false, finalsecond = false;  // the state at the root is in st
     if (c.modei >= 2 && c.modei <= 3) {  // T, with V or S: P free; V and S fall with P
         ts = c.val[0];
         auto f = [&](double p) -> std::optional<double> {
@@ -585,7 +551,12 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
         };
         Bracket br;
         ok = root1(f, p0, -1, 1.0e-6, 1.0e12, 1.5, tol_p, ps, &br);
-        if (ok ? isjump(f, br, ps, tol_p(ps)) : br.a != br.b) jumped = jumpat(f, br, 'P', ts);
+        sp.freeP = true;
+        if (ok ? isjump(f, br, ps, tol_p(ps), ys) : br.a != br.b) {
+            // (a bracket end is no state of the pair: without the two-phase state, none)
+            jumped = jumpat(f, br, sp, ts);
+            ok = jumped;
+        }
     } else if (c.modei >= 4 && c.modei <= 6) {  // P, with V, H or S: T free; they rise with T
         ps = c.val[0];
         auto f = [&](double t) -> std::optional<double> {
@@ -594,40 +565,110 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
         };
         Bracket br;
         ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts, &br);
-        if (ok ? isjump(f, br, ts, tol_t(ts)) : br.a != br.b) jumped = jumpat(f, br, 'T', ps);
+        sp.freeT = true;
+        if (ok ? isjump(f, br, ts, tol_t(ts), ys) : br.a != br.b) {
+            // (a bracket end is no state of the pair: without the two-phase state, none)
+            jumped = jumpat(f, br, sp, ps);
+            ok = jumped;
+        }
     } else if (c.modei >= 7 && c.modei <= 9) {  // V with U, H or S: T and P free
+        // At each trial T the pressure of the volume, by a search on P (V falls with
+        // P).  Where V leaps at one pressure (the boiling pressure of a condensed phase
+        // of the mixture's composition at that T), the state of the volume holds both
+        // phases at that pressure: the two-phase system with P free and V specified.
+        // Then U, H or S is continuous in T, so the search on T goes on across the
+        // boiling line; its root in the two-phase part is made exact by the system with
+        // T and P both free, V and the other value specified.
         const double vs = c.val[0];
         double plast = p0;
+        bool two = false;  // the state at the last trial T holds both phases
+        std::unique_ptr<STATE> last2;  // the last such state
+        TwoPhaseSpec spv;
+        spv.freeP = true;
+        spv.y[0] = 'V';
+        spv.ys[0] = vs;
         auto p_for = [&](double tt, double& p) {
             auto fv = [&](double pp) -> std::optional<double> {
                 if (!ev(tt, pp)) return std::nullopt;
                 return st.V - vs;
             };
-            return root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_p, p);
+            Bracket br;
+            bool okp = root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_p, p, &br);
+            two = false;
+            if (okp ? isjump(fv, br, p, tol_p(p), vs) : br.a != br.b) {
+                okp = jumpat(fv, br, spv, tt);
+                two = okp;
+            }
+            // Where no equilibrium at given T and P settles near the boiling pressure,
+            // the two-phase state of the last trial T moved along the boiling line.
+            if (!okp && last2) {
+                okp = two = twophase_from(sy, *last2, tt, last2->P, spv, st);
+                if (okp) ev.first = true;
+            }
+            if (two) {
+                p = st.P;
+                if (last2)
+                    *last2 = st;
+                else
+                    last2 = std::make_unique<STATE>(st);
+            }
+            return okp;
         };
+        // The states of the last trial temperatures, so that the root's is the state
+        // the search judged (a search on P again may end elsewhere beside the jump).
+        struct Trial {
+            double t = 0.0;
+            bool two = false, second = false;
+            std::unique_ptr<STATE> s;
+        };
+        Trial trial[4];
+        int ntrial = 0;
         auto f = [&](double t) -> std::optional<double> {
             double p;
-            if (!p_for(t, p) || !ev(t, p)) return std::nullopt;
+            if (!p_for(t, p) || (!two && !ev(t, p))) return std::nullopt;
             plast = p;
+            Trial& k = trial[ntrial++ % 4];
+            k.t = t;
+            k.two = two;
+            k.second = two || ev.second;
+            if (k.s)
+                *k.s = st;
+            else
+                k.s = std::make_unique<STATE>(st);
             return get_var(st, y) - ys;
         };
         ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts);
-        if (ok) ok = p_for(ts, ps);
+        const Trial* kt = nullptr;
+        for (const Trial& k : trial)
+            if (ok && k.s && k.t == ts) kt = &k;
+        if (kt) {
+            st = *kt->s;
+            ps = st.P;
+            two = kt->two;
+            havefinal = true;
+            finalsecond = kt->second;
+        } else if (ok) {
+            ok = p_for(ts, ps);
+        }
+        if (ok && two) {
+            TwoPhaseSpec sp2;
+            sp2.freeT = sp2.freeP = true;
+            sp2.y[0] = 'V';
+            sp2.ys[0] = vs;
+            sp2.y[1] = y;
+            sp2.ys[1] = ys;
+            auto s2 = std::make_unique<STATE>(st);
+            jumped = twophase_from(sy, *s2, s2->T, s2->P, sp2, st);
+            ok = jumped;
+        }
     }
     // The state at the root found, with the specified values replacing the computed.
-    second = jumped;
-    if (jumped) {
-        neval = ev.neval;
-        npass = ev.npass;
-        set_var(st, c.var[0], c.val[0]);
-        set_var(st, c.var[1], c.val[1]);
-        return true;
-    }
-    if (ok) ok = ev(ts, ps);
-    second = ev.second;
+    twop = jumped;
+    if (!jumped && ok && !havefinal) ok = ev(ts, ps);
+    second = jumped || (havefinal ? finalsecond : ev.second);
     neval = ev.neval;
     npass = ev.npass;
-    if (!ok) return false;
+    if (!jumped && !ok) return false;
     set_var(st, c.var[0], c.val[0]);
     set_var(st, c.var[1], c.val[1]);
     return true;
@@ -825,10 +866,11 @@ void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
         if (!ok && c.modei >= 2 && c.modei <= 9) {
             int neval = 0, npass = 0;
             const double t0 = anch ? anch->T : c.test, p0 = anch ? anch->P : c.pest;
-            ok = search(sy, c, t0, p0, *s, neval, npass, second);
+            bool twop = false;
+            ok = search(sy, c, t0, p0, *s, neval, npass, second, twop);
             s->NTPIT = neval;
             s->NEQIT = npass;
-            r.method = "search";
+            r.method = twop ? "two-phase" : "search";
         }
         // (T,P) where the iteration cannot settle: the second inner method, from the
         // element potentials of the last converged case.

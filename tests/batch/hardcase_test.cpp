@@ -75,13 +75,14 @@ TEST(HardCases, AluminiumOxygenFlamesAgainstTheirPeer)
                                 2e-5 + 2e-4 * pr.X.at(s["name"])) << s["name"];
         }
     }
-    // The stoichiometric flame is not found by the specified iteration: the search
-    // finds liquid alumina and its vapour at the one temperature where both coexist.
+    // The stoichiometric flame is not found by the specified iteration: the search's
+    // bracket holds a leap of H, and the two-phase system finds liquid alumina and its
+    // vapour at the one temperature where both coexist.
     harness::WRITEFILE(d.DIR / "p.toml", alox(2.0, 1.5, "[[case]]\npair = \"PH\"\nP = 1.0\nH = \"reactants\"\n"
                                                          "T_estimate = 3000.0\nsound = true\n"));
     ASSERT_EQ(bt::eqbatch(d.DIR, "p.toml -o out.json --quiet").status, 0);
     const json c = json::parse(harness::READFILE(d.DIR / "out.json"))["cases"][0];
-    EXPECT_EQ(c["method"], "search");
+    EXPECT_EQ(c["method"], "two-phase");
     EXPECT_GT(c["phases"][0]["mols"].get<double>(), 0.0);
     EXPECT_GT(c["phases"][4]["mols"].get<double>(), 0.0);
     // No sound speed where the two phases coexist at one temperature; said so.
