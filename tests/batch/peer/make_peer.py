@@ -4,7 +4,11 @@
 NASA CEA (the rocketcea package's py_cea module, a peer program, with the thermo.lib
 it ships) on the adiabatic (P,H) flames of aluminium and oxygen from reactants at
 298.15 K, restricted ("only") to the species of data/ALOX: the flame temperature in K
-and the mol fraction of every species in the whole mixture.
+and the mol fraction of every species in the whole mixture.  Then the state of the
+stoichiometric flame found again from its volume with its internal energy (CEA's
+problem uv) and with its entropy (sv), V, U and S being the batch program's (P,H)
+result as its CSV prints them: the T and P CEA finds there.  (CEA has no problem of
+V with H; the tests check that pair by the flame's own T, P and H.)
 
 Run it from anywhere:  /usr/bin/python3 tests/batch/peer/make_peer.py
 The tests read peer.ref and never need CEA.
@@ -19,6 +23,12 @@ ONLY = ['O2', 'O', 'AL', 'ALO', 'AL2O', 'ALO2', 'AL2O2', 'AL(cr)', 'AL(L)', 'AL2
         'AL2O3(L)']
 # tag, mols of AL(cr), mols of O2, P (atm)
 CASES = [('STOI', 2.0, 1.5, 1.0), ('O12', 2.0, 1.8, 1.0), ('O15', 2.0, 2.25, 1.0), ('O20', 2.0, 3.0, 1.0)]
+# The stoichiometric (P,H) flame at 1 atm by eqbatch: V (m3/kg), U (J/kg), S (J/(kg K)).
+FLAME_V, FLAME_U, FLAME_S = 5.527701595, -5.600943585e+05, 6.767205121e+03
+# CEA's gas constant, J/(kmol K): u/r and s/r are given in kmol K/kg and kmol/kg.
+CEA_R = 8314.51
+# tag, CEA problem, the pair's second value
+VCASES = [('STOI-UV', 'uv', 'u/r=%.10g' % (FLAME_U / CEA_R)), ('STOI-SV', 'sv', 's/r=%.10g' % (FLAME_S / CEA_R))]
 
 
 def run_cea():
@@ -32,8 +42,10 @@ def run_cea():
     open(os.path.join(work, 'f.inp'), 'w').write('\n')
     out = []
     nmax = 0
-    for tag, al, o2, p in CASES:
-        deck = ['problem hp', '  p,atm=%.10g' % p, 'react',
+
+    def run(tag, problem, al, o2):
+        nonlocal nmax
+        deck = ['problem ' + problem[0]] + ['  ' + x for x in problem[1:]] + ['react',
                 '  name=AL(cr) moles=%.10g t,k=298.15' % al,
                 '  name=O2 moles=%.10g t,k=298.15' % o2,
                 'only ' + ' '.join(ONLY[:8]), '     ' + ' '.join(ONLY[8:]),
@@ -46,6 +58,9 @@ def run_cea():
         py_cea.py_cea(work + os.sep + ' ', 'f.inp ', 0, 1)
         if not py_cea.miscl.convg:
             sys.exit('CEA did not converge: %s' % tag)
+
+    for tag, al, o2, p in CASES:
+        run(tag, ['hp', 'p,atm=%.10g' % p], al, o2)
         t = float(py_cea.prtout.ttt[0])
         ng, nc = int(py_cea.indx.ng), int(py_cea.indx.nc)
         prod = [py_cea.cdata.prod[k].decode().strip().lstrip('*') for k in range(1, ng + nc + 1)]
@@ -53,19 +68,29 @@ def run_cea():
         tot = sum(en)
         x = {n: sum(e for q, e in zip(prod, en) if q == n) / tot for n in ONLY}
         out.append((tag, al, o2, p, t, x))
+    vout = []
+    for tag, problem, second in VCASES:
+        run(tag, [problem, 'v,m**3/kg=%.10g' % FLAME_V, second], 2.0, 1.5)
+        # (CEA's pressure in bar)
+        vout.append((tag, float(py_cea.prtout.ttt[0]), float(py_cea.prtout.ppp[0]) / 1.01325))
     shutil.rmtree(work)
-    return out
+    return out, vout
 
 
 def main():
     with open(os.path.join(HERE, 'peer.ref'), 'w') as f:
         f.write('# made by make_peer.py: NASA CEA, (P,H) from reactants at 298.15 K, species of ALOX.\n'
                 '# CASE tag mols-AL(cr) mols-O2 P(atm) T(K); X species mol fraction in the mixture\n')
-        for tag, al, o2, p, t, x in run_cea():
+        out, vout = run_cea()
+        for tag, al, o2, p, t, x in out:
             f.write('CASE %s %.10g %.10g %.10g %.10g\n' % (tag, al, o2, p, t))
             for n in ONLY:
                 f.write('X %s %.10g\n' % (n, x[n]))
             f.write('END\n')
+        f.write('# VSTATE tag V(m3/kg) U(J/kg) S(J/(kg K)) T(K) P(atm): the state of the STOI flame\n'
+                '# by CEA from its V with U (uv) or with S (sv)\n')
+        for tag, t, p in vout:
+            f.write('VSTATE %s %.10g %.10g %.10g %.10g %.10g\n' % (tag, FLAME_V, FLAME_U, FLAME_S, t, p))
 
 
 if __name__ == '__main__':
