@@ -362,10 +362,11 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
            double fac, const std::function<double(double)>& tol, double& xr, Bracket* br = nullptr)
 {
     // A start that cannot be evaluated (an equilibrium that does not settle there):
-    // starts moved by powers of fac, above and below in turn.
+    // starts moved by fac, fac^2, fac^4 .. fac^16, above and below in turn.
     auto f0 = f(x0);
-    for (int k = 1; k <= 8 && !f0; ++k) {
-        const double xk = k % 2 ? x0 * std::pow(fac, (k + 1) / 2) : x0 / std::pow(fac, k / 2);
+    for (int k = 0; k < 10 && !f0; ++k) {
+        const double fk = std::pow(fac, 1 << (k / 2));
+        const double xk = k % 2 == 0 ? x0 * fk : x0 / fk;
         if (xk < lo || xk > hi) continue;
         f0 = f(xk);
         if (f0) x0 = xk;
@@ -395,6 +396,9 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
     }
     if (!bracket) return false;
     if (fb == 0.0) { xr = b; return true; }
+    // fa and fb as the false position weighs them (the Illinois halving); ga and gb the
+    // values of f at a and b, for the root's end and the bracket reported.
+    double ga = fa, gb = fb;
     int side = 0;
     double wprev = std::fabs(b - a);
     bool bisect = false;
@@ -404,22 +408,26 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
         double x = bisect ? 0.5 * (a + b) : b - fb * (b - a) / (fb - fa);
         const double low = std::fmin(a, b) + 0.01 * w, high = std::fmax(a, b) - 0.01 * w;
         if (!(x > low && x < high)) x = 0.5 * (a + b);
+        // A trial that cannot be evaluated: the middle of the bracket, then points
+        // nearer either end (the root may lie beside a region where no equilibrium
+        // at given T and P settles).
         auto fx = f(x);
-        if (!fx) {
-            x = 0.5 * (a + b);
+        for (double q : {0.5, 0.25, 0.75, 0.1, 0.9, 0.03, 0.97}) {
+            if (fx) break;
+            x = a + q * (b - a);
             fx = f(x);
-            if (!fx) {
-                if (br) *br = {a, fa, b, fb};  // the bracket reached, for the caller
-                return false;
-            }
         }
-        if (*fx == 0.0) { a = b = x; fa = fb = 0.0; break; }
+        if (!fx) {
+            if (br) *br = {a, ga, b, gb};  // the bracket reached, for the caller
+            return false;
+        }
+        if (*fx == 0.0) { a = b = x; fa = fb = ga = gb = 0.0; break; }
         if ((*fx > 0.0) == (fb > 0.0)) {
-            b = x, fb = *fx;
+            b = x, fb = gb = *fx;
             if (side == -1) fa *= 0.5;
             side = -1;
         } else {
-            a = x, fa = *fx;
+            a = x, fa = ga = *fx;
             if (side == 1) fb *= 0.5;
             side = 1;
         }
@@ -427,10 +435,9 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
         bisect = wn > 0.5 * wprev;
         wprev = wn;
     }
-    if (br) *br = {a, fa, b, fb};
+    if (br) *br = {a, ga, b, gb};
     if (std::fabs(b - a) > tol(0.5 * (a + b))) return false;
-    xr = std::fabs(fa) <= std::fabs(fb) ? a : b;
-    if (br) *br = {a, fa, b, fb};
+    xr = std::fabs(ga) <= std::fabs(gb) ? a : b;
     return true;
 }
 
