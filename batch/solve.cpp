@@ -599,18 +599,24 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
                 if (!ev(tt, pp)) return std::nullopt;
                 return st.V - vs;
             };
-            Bracket br;
-            bool okp = root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_p, p, &br);
+            // Beside a two-phase state of an earlier trial T, that state moved along
+            // the boiling line first: where both phases are still present it is the
+            // equilibrium of the volume at tt (it meets every equation of it), found
+            // without the equilibria at given T and P that do not settle near the
+            // boiling pressure; where a phase vanishes, the search on P.
             two = false;
-            if (okp ? isjump(fv, br, p, tol_p(p), vs) : br.a != br.b) {
-                okp = jumpat(fv, br, spv, tt);
-                two = okp;
-            }
-            // Where no equilibrium at given T and P settles near the boiling pressure,
-            // the two-phase state of the last trial T moved along the boiling line.
-            if (!okp && last2) {
+            bool okp = false;
+            if (last2) {
                 okp = two = twophase_from(sy, *last2, tt, last2->P, spv, st);
                 if (okp) ev.first = true;
+            }
+            Bracket br;
+            if (!okp) {
+                okp = root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_p, p, &br);
+                if (okp ? isjump(fv, br, p, tol_p(p), vs) : br.a != br.b) {
+                    okp = jumpat(fv, br, spv, tt);
+                    two = okp;
+                }
             }
             if (two) {
                 p = st.P;

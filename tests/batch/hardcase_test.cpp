@@ -16,7 +16,13 @@ struct PeerCase {
     std::map<std::string, double> X;
 };
 
-std::vector<PeerCase> read_peer()
+// The state of the stoichiometric flame from its V with U or S, by the peer.
+struct PeerState {
+    std::string tag;
+    double V = 0, U = 0, S = 0, T = 0, Patm = 0;
+};
+
+std::vector<PeerCase> read_peer(std::vector<PeerState>* states = nullptr)
 {
     std::ifstream f(harness::SRCPATH("tests/batch/peer/peer.ref"));
     std::vector<PeerCase> v;
@@ -24,6 +30,10 @@ std::vector<PeerCase> read_peer()
     while (f >> w) {
         if (w == "#") {
             std::getline(f, w);
+        } else if (w == "VSTATE") {
+            PeerState p;
+            f >> p.tag >> p.V >> p.U >> p.S >> p.T >> p.Patm;
+            if (states) states->push_back(p);
         } else if (w == "CASE") {
             v.emplace_back();
             f >> v.back().tag >> v.back().al >> v.back().o2 >> v.back().P >> v.back().T;
@@ -88,6 +98,86 @@ TEST(HardCases, AluminiumOxygenFlamesAgainstTheirPeer)
     // No sound speed where the two phases coexist at one temperature; said so.
     EXPECT_TRUE(c["c_m_per_s"].is_null());
     EXPECT_NE(c["message"].get<std::string>().find("no sound speed"), std::string::npos);
+}
+
+// The pairs of V at the state of the stoichiometric flame (P,H at 1 atm): the flame's
+// V with its U, H or S.  At any T the volume leaps at the boiling pressure of liquid
+// alumina, so no search on P at fixed T reaches the state; the two-phase system with
+// T and P free finds it, from estimates of 2500 to 6000 K and 0.001 to 100 atm, at
+// the flame's own T and P, holding gas and liquid alumina; the V,U and V,S states
+// agree with the peer's (CEA's problems uv and sv; it has none for V with H).
+TEST(HardCases, PairsOfVolumeAtTheAluminaFlame)
+{
+    std::vector<PeerState> peers;
+    read_peer(&peers);
+    ASSERT_EQ(peers.size(), 2u);
+    harness::SCRATCH d({{"data/ALOX.FRD"}});
+    harness::WRITEFILE(d.DIR / "ph.toml", alox(2.0, 1.5, "[[case]]\npair = \"PH\"\nP = 1.0\nH = \"reactants\"\n"
+                                                          "T_estimate = 3000.0\n"));
+    ASSERT_EQ(bt::eqbatch(d.DIR, "ph.toml -o ph.json --quiet").status, 0);
+    const json fl = json::parse(harness::READFILE(d.DIR / "ph.json"))["cases"][0];
+    ASSERT_EQ(fl["status"], "ok");
+    const double tf = fl["T_K"], pf = fl["P_Pa"];
+    // The peer's V, U and S are the flame's, as its CSV prints them.
+    for (const PeerState& p : peers) {
+        EXPECT_NEAR(p.V / fl["V_m3_per_kg"].get<double>(), 1.0, 1e-9);
+        EXPECT_NEAR(p.U, fl["U_J_per_kg"].get<double>(), 1e-3);
+        EXPECT_NEAR(p.S, fl["S_J_per_kg_K"].get<double>(), 1e-5);
+    }
+    struct Pair {
+        const char* pair;
+        const char* y;   // the second variable's key, and its column in the results
+        double ys;
+        const PeerState* peer;
+    };
+    char hs[32];
+    std::snprintf(hs, sizeof hs, "%.9e", fl["H_J_per_kg"].get<double>());
+    const Pair pairs[] = {{"VU", "U", peers[0].U, &peers[0]},
+                          {"VH", "H", std::stod(hs), nullptr},
+                          {"VS", "S", peers[1].S, &peers[1]}};
+    std::string cases;
+    std::vector<const Pair*> of;
+    for (const Pair& p : pairs)
+        for (const char* te : {"2500.0", "3968.0", "6000.0"})
+            for (const char* pe : {"0.001", "1.0", "100.0"}) {
+                char b[300];
+                std::snprintf(b, sizeof b,
+                              "[[case]]\npair = \"%s\"\nV = %.10g\n%s = %.10g\nT_estimate = %s\nP_estimate = %s\n"
+                              "warm = false\n",
+                              p.pair, peers[0].V, p.y, p.ys, te, pe);
+                cases += b;
+                of.push_back(&p);
+            }
+    harness::WRITEFILE(d.DIR / "v.toml", alox(2.0, 1.5, cases));
+    const bt::RunResult r = bt::eqbatch(d.DIR, "v.toml -o v.json --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json v = json::parse(harness::READFILE(d.DIR / "v.json"))["cases"];
+    ASSERT_EQ(v.size(), of.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const json& c = v[i];
+        SCOPED_TRACE(std::string(of[i]->pair) + " case " + std::to_string(i + 1));
+        ASSERT_EQ(c["status"], "ok") << c["message"];
+        EXPECT_EQ(c["method"], "two-phase");
+        // The flame's T and P to the state iteration's tolerances (0.01 K, 1.0E-4 P).
+        EXPECT_NEAR(c["T_K"].get<double>(), tf, 0.01);
+        EXPECT_NEAR(c["P_Pa"].get<double>() / pf, 1.0, 1e-4);
+        // The computed values of the state (the specified two are put in place) are
+        // the flame's: its H of the reactants, its U and S.
+        EXPECT_NEAR(c["H_J_per_kg"].get<double>(), fl["H_J_per_kg"].get<double>(), 1.0);
+        EXPECT_NEAR(c["U_J_per_kg"].get<double>(), fl["U_J_per_kg"].get<double>(), 1.0);
+        EXPECT_NEAR(c["S_J_per_kg_K"].get<double>(), fl["S_J_per_kg_K"].get<double>(), 1e-3);
+        // Gas and liquid alumina, in the flame's amounts.
+        for (size_t m : {0u, 4u}) {
+            EXPECT_GT(c["phases"][m]["mols"].get<double>(), 0.0);
+            EXPECT_NEAR(c["phases"][m]["mols"].get<double>() / fl["phases"][m]["mols"].get<double>(), 1.0, 1e-6);
+        }
+        // The peer's T and P from the same V with U or S: within 0.02 K (its (P,H)
+        // flame is 0.009 K below this program's) and 2E-5 of P.
+        if (of[i]->peer) {
+            EXPECT_NEAR(c["T_K"].get<double>(), of[i]->peer->T, 0.02);
+            EXPECT_NEAR(c["P_atm"].get<double>() / of[i]->peer->Patm, 1.0, 2e-5);
+        }
+    }
 }
 
 // A sweep across the vaporisation: at (T,P), and at (P,H) over pressures, every
