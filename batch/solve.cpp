@@ -443,6 +443,9 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
 
 double tol_t(double) { return 0.01; }
 double tol_p(double p) { return 1.0E-4 * p; }
+// The search on P at each trial T of a pair of V: far inside the tolerance of P, so
+// that the error of the V it leaves moves the root in T by far less than 0.01 K.
+double tol_pv(double p) { return 1.0E-8 * p; }
 
 // A root of the search that is a jump: the property leaps across the bracket (a
 // condensed phase of the composition of the whole mixture vaporises at one
@@ -491,6 +494,29 @@ bool twophase_from(const System& sy, const STATE& s2, double t, double p, const 
     x0.T = t;
     x0.P = p;
     return twophase_solve(*sy.base, x0, sp, s);
+}
+
+// The Newton step of the pair V, Y at the state in ev.S, at (t, p), with the state
+// iteration's forward differences: within its tolerances (0.01 K; 1.0E-4 P).  The
+// state is left as it was.
+bool newton_test(Evaluator& ev, double t, double p, double vs, char y, double ys)
+{
+    STATE& st = ev.S;
+    const auto s0 = std::make_unique<STATE>(st);
+    const double v0 = st.V, y0 = get_var(st, y);
+    const double dt = (double)0.01f * t, dp = (double)0.02f * p;
+    bool ok = ev(t + dt, p);
+    const double dvdt = (st.V - v0) / dt, dydt = (get_var(st, y) - y0) / dt;
+    ok = ok && ev(t, p + dp);
+    const double dvdp = (st.V - v0) / dp, dydp = (get_var(st, y) - y0) / dp;
+    st = *s0;
+    ev.first = true;
+    if (!ok) return false;
+    const double div = dvdt * dydp - dydt * dvdp;
+    if (div == 0.0) return false;
+    const double stept = ((vs - v0) * dydp - (ys - y0) * dvdp) / div;
+    const double stepp = ((ys - y0) * dvdt - (vs - v0) * dydt) / div;
+    return std::fabs(stept) <= 0.01 && std::fabs(stepp) <= 1.0E-4 * p;
 }
 
 // The safeguarded search for the pairs with a free T or P (MODEI 2-9), from the free
@@ -612,8 +638,8 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
             }
             Bracket br;
             if (!okp) {
-                okp = root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_p, p, &br);
-                if (okp ? isjump(fv, br, p, tol_p(p), vs) : br.a != br.b) {
+                okp = root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_pv, p, &br);
+                if (okp ? isjump(fv, br, p, tol_pv(p), vs) : br.a != br.b) {
                     okp = jumpat(fv, br, spv, tt);
                     two = okp;
                 }
@@ -679,6 +705,11 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
     twop = jumped;
     if (!jumped && ok && !havefinal) ok = ev(ts, ps);
     second = jumped || (havefinal ? finalsecond : ev.second);
+    // For V with U, H or S the root in T is one of a function whose every value is
+    // itself a search on P: the state found must also pass the state iteration's own
+    // test, its Newton step on (T, P) from forward-difference derivatives there (the
+    // iteration's perturbations, 1 % of T and 2 % of P) within 0.01 K and 1.0E-4 P.
+    if (!jumped && ok && c.modei >= 7) ok = newton_test(ev, ts, ps, c.val[0], y, ys);
     neval = ev.neval;
     npass = ev.npass;
     if (!jumped && !ok) return false;

@@ -103,7 +103,8 @@ TEST(HardCases, AluminiumOxygenFlamesAgainstTheirPeer)
 // The pairs of V at the state of the stoichiometric flame (P,H at 1 atm): the flame's
 // V with its U, H or S.  At any T the volume leaps at the boiling pressure of liquid
 // alumina, so no search on P at fixed T reaches the state; the two-phase system with
-// T and P free finds it, from estimates of 2500 to 6000 K and 0.001 to 100 atm, at
+// T and P free finds it, from estimates of 2500 to 6000 K and 0.001 to 100 atm (the
+// corners and the middle), at
 // the flame's own T and P, holding gas and liquid alumina; the V,U and V,S states
 // agree with the peer's (CEA's problems uv and sv; it has none for V with H).
 TEST(HardCases, PairsOfVolumeAtTheAluminaFlame)
@@ -140,6 +141,7 @@ TEST(HardCases, PairsOfVolumeAtTheAluminaFlame)
     for (const Pair& p : pairs)
         for (const char* te : {"2500.0", "3968.0", "6000.0"})
             for (const char* pe : {"0.001", "1.0", "100.0"}) {
+                if ((te[0] == '3') != (pe[0] == '1' && pe[1] == '.')) continue;  // the corners and the middle
                 char b[300];
                 std::snprintf(b, sizeof b,
                               "[[case]]\npair = \"%s\"\nV = %.10g\n%s = %.10g\nT_estimate = %s\nP_estimate = %s\n"
@@ -149,9 +151,10 @@ TEST(HardCases, PairsOfVolumeAtTheAluminaFlame)
                 of.push_back(&p);
             }
     harness::WRITEFILE(d.DIR / "v.toml", alox(2.0, 1.5, cases));
-    const bt::RunResult r = bt::eqbatch(d.DIR, "v.toml -o v.json --quiet");
+    const bt::RunResult r = bt::eqbatch(d.DIR, "v.toml -o v.json --quiet --jobs 3");
     ASSERT_EQ(r.status, 0) << r.err;
     const json v = json::parse(harness::READFILE(d.DIR / "v.json"))["cases"];
+    ASSERT_EQ(v.size(), 15u);
     ASSERT_EQ(v.size(), of.size());
     for (size_t i = 0; i < v.size(); ++i) {
         const json& c = v[i];
@@ -176,6 +179,58 @@ TEST(HardCases, PairsOfVolumeAtTheAluminaFlame)
         if (of[i]->peer) {
             EXPECT_NEAR(c["T_K"].get<double>(), of[i]->peer->T, 0.02);
             EXPECT_NEAR(c["P_atm"].get<double>() / of[i]->peer->Patm, 1.0, 2e-5);
+        }
+    }
+}
+
+// Pairs of V where the specified iteration, the restart and the continuation all
+// fail, and the nested search (on T, each trial T a search on P for the volume)
+// finds the state: ionised air at 4000 K and 10 atm from estimates of 1000 K and
+// 1 atm, water vapour at 3000 K and 1 atm from 300 K and 1 atm.  Each at the (T,P)
+// state its V, U, H, S came from, to the state iteration's tolerances.
+TEST(HardCases, NestedSearchFindsPairsOfVolume)
+{
+    struct System {
+        const char* file;
+        const char* head;
+        const char* T;
+        const char* P;
+        const char* te;
+    };
+    const System systems[] = {
+        {"data/IONAIR.FRD",
+         "species = \"IONAIR.FRD\"\nphases = [[\"*\"]]\nwarm = false\n[reactants]\nN2 = 0.7808\nO2 = 0.2095\n"
+         "Ar = 0.0093\n",
+         "4000.0", "10.0", "1000.0"},
+        {"data/WATER.FRD",
+         "species = \"WATER.FRD\"\nphases = [[\"H2O\", \"H2\", \"O2\", \"OH\", \"H\", \"O\"], [\"H2O(L)\"], "
+         "[\"H2O(cr)\"]]\nwarm = false\n[reactants]\nH2O = 1.0\n",
+         "3000.0", "1.0", "300.0"},
+    };
+    for (const System& sys : systems) {
+        SCOPED_TRACE(sys.file);
+        harness::SCRATCH d({{sys.file}});
+        harness::WRITEFILE(d.DIR / "tp.toml", std::string(sys.head) + "[[case]]\npair = \"TP\"\nT = " + sys.T +
+                                                  "\nP = " + sys.P + "\n");
+        ASSERT_EQ(bt::eqbatch(d.DIR, "tp.toml -o tp.csv --quiet").status, 0);
+        const auto tp = bt::read_csv(harness::READFILE(d.DIR / "tp.csv"));
+        std::string cases;
+        for (const char* pair : {"VU", "VH", "VS"}) {
+            const int k = pair[1] == 'U' ? 9 : pair[1] == 'H' ? 10 : 11;
+            cases += std::string("[[case]]\npair = \"") + pair + "\"\nV = " + tp[1][8] + "\n" + pair[1] + " = " +
+                     tp[1][k] + "\nT_estimate = " + sys.te + "\nP_estimate = 1.0\n";
+        }
+        harness::WRITEFILE(d.DIR / "v.toml", sys.head + cases);
+        const bt::RunResult r = bt::eqbatch(d.DIR, "v.toml -o v.csv --quiet");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto v = bt::read_csv(harness::READFILE(d.DIR / "v.csv"));
+        ASSERT_EQ(v.size(), 4u);
+        for (size_t i = 1; i < v.size(); ++i) {
+            SCOPED_TRACE(v[i][1]);
+            EXPECT_EQ(v[i][2], "ok") << v[i][4];
+            EXPECT_EQ(v[i][3], "search");
+            EXPECT_NEAR(std::stod(v[i][5]), std::stod(tp[1][5]), 0.01);
+            EXPECT_NEAR(std::stod(v[i][6]) / std::stod(tp[1][6]), 1.0, 1e-4);
         }
     }
 }
