@@ -286,6 +286,7 @@ void lambda_by_atom(const STATE& s, double* l)
 // near (MODE 2) or from the fresh estimate (MODE 1), the fresh estimate again when
 // a restart fails.  The properties go into the mixture state.
 struct Evaluator {
+    Evaluator(const System& sy_, const CaseIn& c_, STATE& S_) : sy(sy_), c(c_), S(S_) {}
     const System& sy;
     const CaseIn& c;
     STATE& S;
@@ -526,7 +527,7 @@ bool newton_test(Evaluator& ev, double t, double p, double vs, char y, double ys
 bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, int& neval, int& npass,
             bool& second, bool& twop)
 {
-    Evaluator ev{sy, c, st, true, 0, 0, false, {}, false, {}, 0};
+    Evaluator ev(sy, c, st);
     const char y = c.var[1];  // the specified variable other than T or P (or V)
     const double ys = c.val[1];
     bool ok = false;
