@@ -363,9 +363,9 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
            double fac, const std::function<double(double)>& tol, double& xr, Bracket* br = nullptr)
 {
     // A start that cannot be evaluated (an equilibrium that does not settle there):
-    // starts moved by fac, fac^2, fac^4 .. fac^16, above and below in turn.
+    // starts moved by fac, fac^2, fac^4 .. fac^64, above and below in turn.
     auto f0 = f(x0);
-    for (int k = 0; k < 10 && !f0; ++k) {
+    for (int k = 0; k < 14 && !f0; ++k) {
         const double fk = std::pow(fac, 1 << (k / 2));
         const double xk = k % 2 == 0 ? x0 * fk : x0 / fk;
         if (xk < lo || xk > hi) continue;

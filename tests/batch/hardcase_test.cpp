@@ -103,7 +103,7 @@ TEST(HardCases, AluminiumOxygenFlamesAgainstTheirPeer)
 // The pairs of V at the state of the stoichiometric flame (P,H at 1 atm): the flame's
 // V with its U, H or S.  At any T the volume leaps at the boiling pressure of liquid
 // alumina, so no search on P at fixed T reaches the state; the two-phase system with
-// T and P free finds it, from estimates of 2500 to 6000 K and 0.001 to 100 atm (the
+// T and P free finds it, from estimates of 300 to 6000 K and 0.001 to 100 atm (the
 // corners and the middle), at
 // the flame's own T and P, holding gas and liquid alumina; the V,U and V,S states
 // agree with the peer's (CEA's problems uv and sv; it has none for V with H).
@@ -139,17 +139,17 @@ TEST(HardCases, PairsOfVolumeAtTheAluminaFlame)
     std::string cases;
     std::vector<const Pair*> of;
     for (const Pair& p : pairs)
-        for (const char* te : {"2500.0", "3968.0", "6000.0"})
-            for (const char* pe : {"0.001", "1.0", "100.0"}) {
-                if ((te[0] == '3') != (pe[0] == '1' && pe[1] == '.')) continue;  // the corners and the middle
-                char b[300];
-                std::snprintf(b, sizeof b,
-                              "[[case]]\npair = \"%s\"\nV = %.10g\n%s = %.10g\nT_estimate = %s\nP_estimate = %s\n"
-                              "warm = false\n",
-                              p.pair, peers[0].V, p.y, p.ys, te, pe);
-                cases += b;
-                of.push_back(&p);
-            }
+        // The corners of the estimates and their middle.
+        for (const auto& [te, pe] : {std::pair{"300.0", "0.001"}, std::pair{"300.0", "100.0"}, std::pair{"3968.0", "1.0"},
+                                     std::pair{"6000.0", "0.001"}, std::pair{"6000.0", "100.0"}}) {
+            char b[300];
+            std::snprintf(b, sizeof b,
+                          "[[case]]\npair = \"%s\"\nV = %.10g\n%s = %.10g\nT_estimate = %s\nP_estimate = %s\n"
+                          "warm = false\n",
+                          p.pair, peers[0].V, p.y, p.ys, te, pe);
+            cases += b;
+            of.push_back(&p);
+        }
     harness::WRITEFILE(d.DIR / "v.toml", alox(2.0, 1.5, cases));
     const bt::RunResult r = bt::eqbatch(d.DIR, "v.toml -o v.json --quiet --jobs 3");
     ASSERT_EQ(r.status, 0) << r.err;
