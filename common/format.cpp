@@ -11,6 +11,7 @@
 // item.
 #include "common/format.h"
 
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cctype>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
+#include <cstdint>
 
 #include "common/format_core.h"
 #include "common/format_parse.h"
@@ -172,6 +174,55 @@ bool EDITSPECIAL(char* OUT, int W, double X)
 constexpr double P10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Powers of ten as integers, 10**0 .. 10**19.
+constexpr unsigned long long U10[20] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
+// The two digits of 0..99, one pair after the other.
+constexpr char DIG2[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The editors of numbers write their W characters at OUT and may write over the
+// SLACK characters after them (the record buffer always has that room after a
+// field, and what lies there is written later or never sent), so that the blanks
+// in front of a number are laid in blocks rather than counted out.
+constexpr int SLACK = 16;
+
+// N blanks at OUT, in blocks of 16 (the last block may reach into the number,
+// which is written after them, or into the slack).
+inline void BLANKS(char* OUT, int N)
+{
+    for (int J = 0; J < N; J += 16) std::memcpy(OUT + J, "                ", 16);
+}
+
+// The number of decimal digits of Q >= 1.
+inline int NDIGITS(unsigned long long Q)
+{
+    const int T = ((64 - std::countl_zero(Q)) * 1233) >> 12;  // about log10 of Q's bits
+    return T + 1 - (Q < U10[T] ? 1 : 0);
+}
+
+// The last N decimal digits of Q (leading zeros included), written backward so
+// that they end where P points; P is left at the first of them.  Returns Q / 10**N.
+inline unsigned long long PUTDIGITS(char*& P, unsigned long long Q, int N)
+{
+    for (; N >= 2; N -= 2) {
+        P -= 2;
+        std::memcpy(P, DIG2 + 2 * (Q % 100), 2);
+        Q /= 100;
+    }
+    if (N == 1) {
+        *--P = (char)('0' + Q % 10);
+        Q /= 10;
+    }
+    return Q;
+}
+
 // AX times 10**E rounded to the nearest integer, Q, and the scaled value Y, when
 // that rounding is certain; false when it is not (the caller then takes the digits from to_chars).  The
 // scaling is one or two correctly rounded multiplications or divisions by exact
@@ -180,7 +231,7 @@ constexpr double P10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 // whenever Y's fraction is farther than that from one half (an exact tie, which
 // rounds to even, always falls back).  Double arithmetic only, so that the result
 // is the same on every machine and under valgrind.
-bool SCALEDINT(double AX, int E, double LIMIT, unsigned long long& Q, double& Y)
+inline bool SCALEDINT(double AX, int E, double LIMIT, unsigned long long& Q, double& Y)
 {
     if (!(AX >= 1e-270 && AX <= 1e270) || E < -44 || E > 44) return false;
     Y = AX;
@@ -188,23 +239,11 @@ bool SCALEDINT(double AX, int E, double LIMIT, unsigned long long& Q, double& Y)
     else if (E < -22) { Y /= P10[22]; E += 22; }
     Y = E >= 0 ? Y * P10[E] : Y / P10[-E];
     if (!(Y < LIMIT)) return false;
-    const double F = std::floor(Y);
-    const double FR = Y - F;  // exact: Y < 2**52
+    const double F = (double)(long long)Y;  // floor: 0 <= Y < 2**52
+    const double FR = Y - F;                // exact
     if (std::fabs(FR - 0.5) <= Y * 0x1p-50) return false;
-    Q = (unsigned long long)F + (FR > 0.5 ? 1 : 0);
+    Q = (unsigned long long)(long long)F + (FR > 0.5 ? 1 : 0);
     return true;
-}
-
-// The decimal digits of Q, at least N of them (leading zeros), into G; their count.
-int UDIGITS(unsigned long long Q, int N, char* G)
-{
-    char T[24];
-    int L = 0;
-    do { T[L++] = (char)('0' + Q % 10); Q /= 10; } while (Q != 0);
-    const int Z = N > L ? N - L : 0;
-    std::memset(G, '0', Z);
-    for (int J = 0; J < L; ++J) G[Z + J] = T[L - 1 - J];
-    return Z + L;
 }
 
 // Fw.d with scale factor K: the value times 10**K, rounded to D decimals (the
@@ -215,7 +254,10 @@ int UDIGITS(unsigned long long Q, int N, char* G)
 // The 0 before the point is written when the field has room for it.
 void EDITF(char* OUT, int W, int D, int K, double X)
 {
-    if (EDITSPECIAL(OUT, W, X)) return;
+    if (!std::isfinite(X)) {
+        EDITSPECIAL(OUT, W, X);
+        return;
+    }
     bool NEG = std::signbit(X);
     double AX = std::fabs(X);
     int DD = D + K;
@@ -224,20 +266,37 @@ void EDITF(char* OUT, int W, int D, int K, double X)
         DD = D;
         K = 0;
     }
-    // The digits of the exact binary value correctly rounded to DD decimals, without
-    // the point, and the position of the point among them: the integer nearest to
-    // AX * 10**DD when that is certain (at least DD+1 digits, as "0.0012" has),
-    // otherwise from to_chars (which rounds exactly as the C library's %.*f does,
-    // without its locale and parsing).
-    char G[1200];  // 309 digits before the point, up to MAXW + MAXK after it
-    int NG = 0;
-    int PT = -1;
     unsigned long long QI;
     double Y;
     if (AX == 0.0 || SCALEDINT(AX, DD, 0x1p52, QI, Y)) {
-        NG = UDIGITS(AX == 0.0 ? 0 : QI, DD + 1, G);
-        PT = NG - DD;
-    } else {
+        // The integer QI nearest to AX * 10**DD is certain: the value times 10**K is
+        // QI / 10**D, so its last D digits (leading zeros included) are the decimals
+        // and those before them the integer part.
+        if (AX == 0.0) QI = 0;
+        const int L = QI == 0 ? 0 : NDIGITS(QI);
+        const int NINT = L > D ? L - D : 0;
+        int LEN = (NEG ? 1 : 0) + NINT + 1 + D;
+        const bool ZERO = NINT == 0 && LEN + 1 <= W;
+        if (NINT == 0 && D == 0 && !ZERO) { STARS(OUT, W); return; }  // "." alone
+        if (ZERO) ++LEN;
+        if (LEN > W) { STARS(OUT, W); return; }
+        BLANKS(OUT, W - LEN);
+        char* P = OUT + W;
+        QI = PUTDIGITS(P, QI, D);
+        *--P = '.';
+        PUTDIGITS(P, QI, NINT);
+        if (ZERO) *--P = '0';
+        if (NEG) *--P = '-';
+        return;
+    }
+    // Otherwise the digits of the exact binary value correctly rounded to DD
+    // decimals from to_chars (which rounds exactly as the C library's %.*f does,
+    // without its locale and parsing), without the point, and the position of the
+    // point among them.
+    char G[1200];  // 309 digits before the point, up to MAXW + MAXK after it
+    int NG = 0;
+    int PT = -1;
+    {
         char B[1200];
         const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::fixed, DD).ptr;
         for (const char* C = B; C < BE; ++C) {
@@ -277,16 +336,20 @@ void EDITF(char* OUT, int W, int D, int K, double X)
     std::memcpy(Q, G + PT, NFR);
 }
 
-// SIG significant digits of AX (positive, finite), correctly rounded, and the decimal
-// exponent E10 of the first of them (AX is about d.ddd * 10**E10), when the
-// rounding is certain: the integer nearest to AX * 10**(SIG-1-E10), which lies in
-// [10**(SIG-1), 10**SIG) for the right E10; a rounding up to 10**SIG is the carry
-// into a new first digit (9.9996 to four digits is 1.000E+01), as to_chars has it.
-bool EDIGITS(double AX, int SIG, char* G, int& E10)
+// SIG significant digits of AX (positive, finite), correctly rounded, as the
+// integer Q, and the decimal exponent E10 of the first of them (AX is about
+// d.ddd * 10**E10), when the rounding is certain: Q is the integer nearest to
+// AX * 10**(SIG-1-E10), which lies in [10**(SIG-1), 10**SIG) for the right E10; a
+// rounding up to 10**SIG is the carry into a new first digit (9.9996 to four
+// digits is 1.000E+01), as to_chars has it.
+bool EDIGITS(double AX, int SIG, unsigned long long& QOUT, int& E10)
 {
-    int E2;
-    std::frexp(AX, &E2);
-    int E = (int)std::floor((E2 - 1) * 0.30102999566398120);  // log10(2)
+    // floor(log2 AX) from the exponent bits (a subnormal value, for which they say
+    // less, is refused by SCALEDINT), and the estimate floor(that * log10 2).
+    const int E2M1 = (int)(std::bit_cast<std::uint64_t>(AX) >> 52) - 1023;
+    const double T = E2M1 * 0.30102999566398120;
+    int E = (int)T;
+    if (E > T) --E;
     const double LO = P10[SIG - 1], HI = P10[SIG];
     for (int TRY = 0; TRY < 3; ++TRY) {
         unsigned long long Q;
@@ -298,7 +361,7 @@ bool EDIGITS(double AX, int SIG, char* G, int& E10)
         if (Y < LO) { --E; continue; }
         if (Y > HI) { ++E; continue; }
         if (Q == (unsigned long long)HI) { Q = (unsigned long long)LO; ++E; }
-        UDIGITS(Q, SIG, G);
+        QOUT = Q;
         E10 = E;
         return true;
     }
@@ -311,18 +374,25 @@ bool EDIGITS(double AX, int SIG, char* G, int& E10)
 // dropped) up to 999; beyond that, and for another K, the field is asterisks.
 void EDITE(char* OUT, int W, int D, int K, double X)
 {
-    if (EDITSPECIAL(OUT, W, X)) return;
+    if (!std::isfinite(X)) {
+        EDITSPECIAL(OUT, W, X);
+        return;
+    }
     if (K <= -D || K > D + 1) { STARS(OUT, W); return; }
     bool NEG = std::signbit(X);
     double AX = std::fabs(X);
     int SIG = K > 0 ? D + 1 : D + K;
+    // The SIG digits: those of Q (a zero is SIG zeros) or, when the short cut is not
+    // certain of them, of the exact value in G.
+    unsigned long long Q = 0;
+    bool INQ = true;
     char G[300];
     int EXP = 0;
     if (AX == 0.0) {
-        std::memset(G, '0', SIG);
-    } else if (SIG <= 12 && EDIGITS(AX, SIG, G, EXP)) {
+    } else if (SIG <= 12 && EDIGITS(AX, SIG, Q, EXP)) {
         EXP = EXP + 1 - K;
     } else {
+        INQ = false;
         // SIG significant digits of the exact value, correctly rounded: d.ddde+xx.
         char B[320];
         const char* BE = std::to_chars(B, B + sizeof B, AX, std::chars_format::scientific, SIG - 1).ptr;
@@ -347,13 +417,11 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     if (AE <= 99) {
         E[0] = 'E';
         E[1] = SGN;
-        E[2] = (char)('0' + AE / 10);
-        E[3] = (char)('0' + AE % 10);
+        std::memcpy(E + 2, DIG2 + 2 * AE, 2);
     } else {
         E[0] = SGN;
         E[1] = (char)('0' + AE / 100);
-        E[2] = (char)('0' + AE / 10 % 10);
-        E[3] = (char)('0' + AE % 10);
+        std::memcpy(E + 2, DIG2 + 2 * (AE % 100), 2);
     }
     int NBEFORE = K > 0 ? K : 0;
     int NAFTER = K > 0 ? SIG - NBEFORE : D;
@@ -361,29 +429,43 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     bool ZERO = K <= 0 && LEN + 1 <= W;
     if (ZERO) ++LEN;
     if (LEN > W) { STARS(OUT, W); return; }
-    char* Q = OUT;
-    std::memset(Q, ' ', W - LEN);
-    Q += W - LEN;
-    if (NEG) *Q++ = '-';
-    if (ZERO) *Q++ = '0';
-    std::memcpy(Q, G, NBEFORE);
-    Q += NBEFORE;
-    *Q++ = '.';
-    if (K < 0) {
-        std::memset(Q, '0', -K);
-        Q += -K;
+    if (INQ) {
+        // Backward from the exponent.
+        BLANKS(OUT, W - LEN);
+        char* P = OUT + W - 4;
+        std::memcpy(P, E, 4);
+        Q = PUTDIGITS(P, Q, SIG - NBEFORE);
+        for (int J = 0; J < -K; ++J) *--P = '0';
+        *--P = '.';
+        PUTDIGITS(P, Q, NBEFORE);
+        if (ZERO) *--P = '0';
+        if (NEG) *--P = '-';
+        return;
     }
-    std::memcpy(Q, G + NBEFORE, SIG - NBEFORE);
-    Q += SIG - NBEFORE;
-    std::memcpy(Q, E, 4);
+    char* P = OUT;
+    std::memset(P, ' ', W - LEN);
+    P += W - LEN;
+    if (NEG) *P++ = '-';
+    if (ZERO) *P++ = '0';
+    std::memcpy(P, G, NBEFORE);
+    P += NBEFORE;
+    *P++ = '.';
+    if (K < 0) {
+        std::memset(P, '0', -K);
+        P += -K;
+    }
+    std::memcpy(P, G + NBEFORE, SIG - NBEFORE);
+    P += SIG - NBEFORE;
+    std::memcpy(P, E, 4);
 }
 
 // The current output record: characters are collected and handed to the sink in
 // pieces; the blanks of an nX are held back until something follows them in the
 // same record, so a record never ends in the blanks of an X.
 struct OREC {
+    static constexpr int CAP = 1024;
     FSINK& OUT;
-    char B[1024];
+    char B[CAP + SLACK];  // the record's characters in B[0..N); the slack after CAP
     int N = 0;
     int PEND = 0;
     explicit OREC(FSINK& O) : OUT(O) {}
@@ -392,12 +474,9 @@ struct OREC {
         if (N > 0) OUT.PUT(B, N);
         N = 0;
     }
-    // The held-back blanks, then L characters of S (L may be 0: the blanks still
-    // come out, as something follows them).  The buffer goes to the sink when it is
-    // full and more is to come.
-    void PUT(const char* S, int L)
+    // The held-back blanks.
+    void BLANKSOUT()
     {
-        constexpr int CAP = (int)sizeof B;
         while (PEND > 0) {
             if (N == CAP) FLUSH();
             const int K = PEND < CAP - N ? PEND : CAP - N;
@@ -405,6 +484,13 @@ struct OREC {
             N += K;
             PEND -= K;
         }
+    }
+    // The held-back blanks, then L characters of S (L may be 0: the blanks still
+    // come out, as something follows them).  The buffer goes to the sink when it is
+    // full and more is to come.
+    void PUT(const char* S, int L)
+    {
+        if (PEND > 0) BLANKSOUT();
         while (L > 0) {
             if (N == CAP) FLUSH();
             const int K = L < CAP - N ? L : CAP - N;
@@ -414,6 +500,16 @@ struct OREC {
             L -= K;
         }
     }
+    // The held-back blanks, then room for a field of W <= CAP characters, edited in
+    // place (with SLACK more characters after it that it may write over).
+    char* ROOM(int W)
+    {
+        if (PEND > 0) BLANKSOUT();
+        if (CAP - N < W) FLUSH();
+        char* P = B + N;
+        N += W;
+        return P;
+    }
     void END()
     {
         FLUSH();
@@ -422,34 +518,36 @@ struct OREC {
     }
 };
 
-// A field of any width: edited into a buffer, then added to the record.
+// A field of any width, edited in place in the record.
 void EDITVALUE(OREC& R, const FITEM& X, const FVAL& V, int K)
 {
-    char F[MAXW + 1];
-    int W = X.W;
+    const int W = X.W;
     switch (X.T) {
     case 'A':
         if (V.K != 'A') {
             assert(!"A edit of a number");
-            W = W ? W : 1;
-            STARS(F, W);
-            break;
+            const int WS = W ? W : 1;
+            STARS(R.ROOM(WS), WS);
+            return;
         }
         if (W == 0) {  // the value's full declared length
             R.PUT(V.S ? V.S : "", V.S ? V.L : 0);
             return;
         }
         // The value padded on the right with blanks, or cut to W.
-        for (int J = 0; J < W; ++J) F[J] = (V.S && J < V.L) ? V.S[J] : ' ';
-        break;
+        {
+            char* F = R.ROOM(W);
+            for (int J = 0; J < W; ++J) F[J] = (V.S && J < V.L) ? V.S[J] : ' ';
+        }
+        return;
     case 'I':
         if (V.K != 'I') {
             assert(!"I edit of a real or characters");
-            STARS(F, W);
-            break;
+            STARS(R.ROOM(W), W);
+            return;
         }
-        EDITI(F, W, V.I);
-        break;
+        EDITI(R.ROOM(W), W, V.I);
+        return;
     case 'F':
     case 'E': {
         double XV;
@@ -459,17 +557,16 @@ void EDITVALUE(OREC& R, const FITEM& X, const FVAL& V, int K)
             XV = (double)V.I;
         } else {
             assert(!"F or E edit of characters");
-            STARS(F, W);
-            break;
+            STARS(R.ROOM(W), W);
+            return;
         }
-        if (X.T == 'F') EDITF(F, W, X.D, K, XV);
-        else EDITE(F, W, X.D, K, XV);
-        break;
+        if (X.T == 'F') EDITF(R.ROOM(W), W, X.D, K, XV);
+        else EDITE(R.ROOM(W), W, X.D, K, XV);
+        return;
     }
     default:
         return;
     }
-    R.PUT(F, W);
 }
 
 // Literal text: two apostrophes stand for one.
