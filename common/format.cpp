@@ -504,11 +504,15 @@ struct OREC {
     // place (with SLACK more characters after it that it may write over).
     char* ROOM(int W)
     {
-        if (PEND > 0) BLANKSOUT();
-        if (CAP - N < W) FLUSH();
+        if (PEND > 0 || CAP - N < W) MAKEROOM(W);
         char* P = B + N;
         N += W;
         return P;
+    }
+    void MAKEROOM(int W)
+    {
+        BLANKSOUT();
+        if (CAP - N < W) FLUSH();
     }
     void END()
     {

@@ -84,6 +84,13 @@ void WRITE(Channels& io, int UNIT, FMTSPEC FMT);  // no values: every literal pi
 // the last record without it.  Used by tests and wherever a line is built first.
 std::string FMTSTR(FMTSPEC FMT, const FLIST& L);
 std::string FMTSTR(FMTSPEC FMT);
+// The same text edited with the specifications the channels keep parsed for WRITE,
+// into TEXT (its contents replaced, its storage reused): a record edited once and
+// then written on several channels, as the rows of a table are.
+void FMTSTR(Channels& io, std::string& TEXT, FMTSPEC FMT, const FLIST& L);
+// Text as FMTSTR makes it written on channel UNIT: each '\n' ends a record; what
+// follows the last one is added to the open record.
+void WRITETEXT(Channels& io, int UNIT, const std::string& TEXT);
 
 // Parse only: 0 when FMT is a well-formed specification, otherwise the 1-based
 // position of the first fault.  A test parses every specification the code holds.

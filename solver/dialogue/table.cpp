@@ -5,6 +5,9 @@
 //   TABHED  heading lines 1-4 of the file: labels in quotes, which LOTUS reads as
 //           labels, each 10 characters wide, so every number lands under its label
 //   LOTHLP  how to load the file in LOTUS 123
+#include <string>
+
+#include "common/channel.h"
 #include "common/dialog.h"
 #include "common/format.h"
 #include "common/units.h"
@@ -28,13 +31,14 @@ void failure_request(common::Channels& io)
 namespace {
 
 // One row: T, p (atm), molal mass, V, U, H, S, the sound speed and the mixture mol
-// fractions.  The console row is preceded by an empty line; the file rows are not.
-void table_row(common::Channels& io, const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
+// fractions, edited into ROW.  The same text goes to the console, after an empty
+// line, and to the file, so it is edited once.
+void table_row(common::Channels& io, const STATE& S, double PATM, std::string& ROW)
 {
     FLIST L;
     L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);
     for (int J = 1; J <= S.NS; ++J) L.r(S.XMIX(J));
-    WRITE(io, UNIT, FMT, L);
+    common::FMTSTR(io, ROW, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))", L);
 }
 
 }  // namespace
@@ -72,6 +76,7 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
     S.MODEI = engine::modei::TP;
 
     // 7. The cases.
+    std::string ROW;
     for (int I = 1; I <= D.NPT; ++I) {
         const double PATM = (double)D.PTAB(I);
         S.P = common::ATM * PATM;
@@ -94,10 +99,12 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
             const engine::COMPOSITION CASE = S;
             engine::GSOUND(S);
             static_cast<engine::COMPOSITION&>(S) = CASE;
-            table_row(io, S, CON, PATM, "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
+            table_row(io, S, PATM, ROW);
+            common::ENDREC(io, CON);
+            common::WRITETEXT(io, CON, ROW);
             WARNEX(io, S, CON);
             if (D.KSAVE != 0) {
-                table_row(io, S, IUSAV, PATM, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))");
+                common::WRITETEXT(io, IUSAV, ROW);
                 WARNEX(io, S, IUSAV);
             }
         }

@@ -331,6 +331,45 @@ TEST(FormatOutput, WriteOnTheConsole)
     EXPECT_EQ(O.str(), " File name? abc  12\n\n Species data file: comb.dat\n\n");
 }
 
+// A record edited once into text and then written on a channel comes out as WRITE
+// writes it: a table row, the records of a reversion, empty records, and a '$' that
+// leaves the last record open for the next write; the text is replaced each time.
+TEST(FormatOutput, TextEditedOnceIsWrittenAsWriteWritesIt)
+{
+    FLIST ROW;
+    ROW.r(2500.0).r(1.0).r(27.6321).r(7.581).r(-2.5e5).r(1.1e5).r(9.3e3).r(0.0);
+    for (int J = 0; J < 18; ++J) ROW.r(std::pow(10.0, -J) * 0.71);
+    FLIST FIVE;
+    for (int J = 1; J <= 5; ++J) FIVE.i(J * 7);
+    struct CASE {
+        common::FMTSPEC F;
+        const FLIST* L;
+    };
+    const FLIST NONE;
+    const CASE CASES[] = {{"(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))", &ROW},
+                          {"(' X',2(I3))", &FIVE},
+                          {"(/' two'//)", &NONE},
+                          {"(' Prompt? '$)", &NONE},
+                          {"(I4)", &FIVE}};
+    common::Channels A, B;
+    std::istringstream IN("");
+    std::ostringstream OA, OB;
+    common::CONSOLE(A, &IN, &OA);
+    common::CONSOLE(B, &IN, &OB);
+    std::string TEXT = "left from before";
+    for (const CASE& C : CASES) {
+        common::WRITE(A, common::IUCON, C.F, *C.L);
+        common::FMTSTR(B, TEXT, C.F, *C.L);
+        EXPECT_EQ(TEXT, FMTSTR(C.F, *C.L)) << C.F.S;
+        common::WRITETEXT(B, common::IUCON, TEXT);
+    }
+    common::CONSOLE(A, nullptr, nullptr);
+    common::CONSOLE(B, nullptr, nullptr);
+    EXPECT_EQ(OB.str(), OA.str());
+    EXPECT_NE(OA.str().find("E-18\n X  7 14\n 21 28\n 35\n\n two\n\n\n Prompt?    7\n  14\n  21\n  28\n  35\n"), std::string::npos)
+        << OA.str();
+}
+
 // The channels keep the parse of the last few specifications written: a text at the
 // same place that has changed is parsed again, a long one is parsed each time, more
 // specifications than are kept come back right, and a malformed one is never kept.
