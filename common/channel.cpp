@@ -23,6 +23,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "common/format.h"
 
 namespace common {
@@ -37,6 +39,9 @@ std::ostream& cout_(Channels& io) { return io.out ? *io.out : std::cout; }
 constexpr int SIGBYTE = 0x4B;
 constexpr int ENDBYTE = 0x82;
 constexpr int CTRLZ = 26;  // ends a text file written on MS-DOS
+// The buffer of a file written, and of standard output when it is not a terminal:
+// a table's rows reach the host in a few large writes rather than one per 4 KB.
+constexpr int WBUF = 1 << 16;
 
 using CHAN = Channels::file;
 
@@ -196,6 +201,10 @@ int FOPEN(Channels& io, int UNIT, const char* NAME, int LEN, bool NEWFILE, bool 
     }
     CHAN& C = io.unit[UNIT];
     C = CHAN{};
+    if (FORWRITE) {
+        C.buf.reset(new char[WBUF]);
+        std::setvbuf(F, C.buf.get(), _IOFBF, WBUF);
+    }
     C.f = F;
     C.unf = UNFORMATTED;
     C.wr = FORWRITE;
@@ -394,6 +403,17 @@ int RUNPROGRAM(Channels& io, const char* PROG, const std::function<void(Channels
     // full disk, and is reported; the signal would end the program and lose the rest.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    // Standard output to a file or a pipe in large blocks (a terminal keeps its line
+    // buffering, so that each line shows as it is written).  The buffer is set at
+    // the program's entry, before its first output, and never freed: standard output
+    // lives as long as the process.
+    static char* const OUTBUF = [&io]() -> char* {
+        if (io.out || isatty(STDOUT_FILENO)) return nullptr;
+        char* B = new char[WBUF];
+        std::setvbuf(stdout, B, _IOFBF, WBUF);
+        return B;
+    }();
+    (void)OUTBUF;
     bool ENDED = false;  // the console input ended
     int OUTERR = 0;      // the console output failed, with this error number
     try {

@@ -49,6 +49,7 @@ struct Channels {
         bool werr = false;    // a write has failed ...
         int werrno = 0;       // ... with this system error number (the first failure)
         std::string host;     // the host file opened, for the identity test and messages
+        std::unique_ptr<char[]> buf;  // the buffer of a file written (freed after its close)
     };
     std::istream* in = nullptr;   // the console: null is standard input ...
     std::ostream* out = nullptr;  // ... and standard output
