@@ -96,9 +96,15 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
             }
             // The sound speed's evaluations leave the composition of the last of
             // them, at (T, 0.995 P): the row and its warnings show the case's own.
-            const engine::COMPOSITION CASE = S;
-            engine::GSOUND(S);
-            static_cast<engine::COMPOSITION&>(S) = CASE;
+            // Without the sound speed GSOUND evaluates nothing, and there is nothing
+            // to keep.
+            if (S.KSOUND != 0) {
+                const engine::COMPOSITION CASE = S;
+                engine::GSOUND(S);
+                static_cast<engine::COMPOSITION&>(S) = CASE;
+            } else {
+                engine::GSOUND(S);
+            }
             table_row(io, S, PATM, ROW);
             common::ENDREC(io, CON);
             common::WRITETEXT(io, CON, ROW);
