@@ -93,18 +93,23 @@ BENCHMARK(BM_SPROP_PH_flame);
 BENCHMARK(BM_SPROP_VU_explosion);
 
 constexpr common::FMTSPEC ROWFMT = "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))";
-constexpr common::FMTSPEC CONROWFMT = "(/F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))";
 
-void TABROW(const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
+common::FLIST ROWLIST(const STATE& S, double PATM)
 {
     common::FLIST L;
     L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);
     for (int J = 1; J <= S.NS; ++J) L.r(S.XMIX(J));
-    common::WRITE(bench::IO(), UNIT, FMT, L);
+    return L;
+}
+
+void TABROW(const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
+{
+    common::WRITE(bench::IO(), UNIT, FMT, ROWLIST(S, PATM));
 }
 
 // The 40 x 40 table as TABRUN runs it: every case a (T,P) run from a fresh
-// estimate.  ROWS: each row formatted on the console (to nowhere) and in a file.
+// estimate.  ROWS: each row edited once and written on the console (to nowhere),
+// after an empty line, and in a file, as the table run does.
 void TABLE(benchmark::State& B, const std::vector<std::string>& NAMES, bool ROWS, int NP, int NT)
 {
     STATE S;
@@ -116,6 +121,7 @@ void TABLE(benchmark::State& B, const std::vector<std::string>& NAMES, bool ROWS
     std::filesystem::current_path(DIR);
     const int IUF = 12;
     long long CASES = 0;
+    std::string ROW;
     S.MODEI = 1;
     for (auto _ : B) {
         if (ROWS) {
@@ -132,9 +138,11 @@ void TABLE(benchmark::State& B, const std::vector<std::string>& NAMES, bool ROWS
                 engine::GSOUND(S);
                 ++CASES;
                 if (ROWS) {
-                    TABROW(S, common::IUCON, PATM, CONROWFMT);
+                    common::FMTSTR(bench::IO(), ROW, ROWFMT, ROWLIST(S, PATM));
+                    common::ENDREC(bench::IO(), common::IUCON);
+                    common::WRITETEXT(bench::IO(), common::IUCON, ROW);
                     dialogue::WARNEX(bench::IO(), S, common::IUCON);
-                    TABROW(S, IUF, PATM, ROWFMT);
+                    common::WRITETEXT(bench::IO(), IUF, ROW);
                     dialogue::WARNEX(bench::IO(), S, IUF);
                 }
             }
