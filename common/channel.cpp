@@ -363,6 +363,13 @@ int GETBYTE(Channels& io, int UNIT)
     return B == EOF ? -1 : B;
 }
 
+int GETBYTES(Channels& io, int UNIT, unsigned char* B, int N)
+{
+    CHAN* C = chan(io, UNIT);
+    if (!C || !C->unf || C->wr || C->badsig || N <= 0) return 0;
+    return (int)std::fread(B, 1, (size_t)N, C->f);
+}
+
 int PUTBYTES(Channels& io, int UNIT, const unsigned char* B, int N)
 {
     CHAN* C = chan(io, UNIT);

@@ -133,6 +133,7 @@ int FFLUSH(Channels& io, int UNIT);
 
 // Bytes of an unformatted channel.
 int GETBYTE(Channels& io, int UNIT);                                  // 0..255, or -1 at the end
+int GETBYTES(Channels& io, int UNIT, unsigned char* B, int N);        // N bytes into B: the count read
 int PUTBYTES(Channels& io, int UNIT, const unsigned char* B, int N);  // 0 written, 1 failed
 
 // The program entry: run BODY on the program's channels; a normal return closes every

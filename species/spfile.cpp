@@ -157,11 +157,7 @@ struct BLKIN {
         LAST = L != LCONT;
         N = LAST ? L : BLKMAX;
         POS = 0;
-        for (int K = 0; K < N; ++K) {
-            const int B = common::GETBYTE(io, UNIT);
-            if (B < 0) return common::RDERR;
-            BUF[K] = (unsigned char)B;
-        }
+        if (common::GETBYTES(io, UNIT, BUF, N) != N) return common::RDERR;
         // The trailing length byte must be there; its value is not compared.
         return common::GETBYTE(io, UNIT) < 0 ? common::RDERR : common::RDOK;
     }
