@@ -721,6 +721,20 @@ struct NUMTEXT {
     char S[360];
 };
 
+// T becomes "-" when NEG, the NM digits M, 'E' and the exponent E10 (what
+// "%s%sE%ld" prints, without the C library's format parsing: a species file
+// has thousands of numbers).
+void SETNUM(NUMTEXT& T, bool NEG, const char* M, int NM, long E10)
+{
+    char* P = T.S;
+    if (NEG) *P++ = '-';
+    std::memcpy(P, M, (size_t)NM);
+    P += NM;
+    *P++ = 'E';
+    P = std::to_chars(P, T.S + sizeof T.S - 1, E10).ptr;
+    *P = 0;
+}
+
 // A numeric field of Fw.d or Ew.d: blanks count as nothing; an optional sign,
 // digits with at most one decimal point, then an optional exponent, written
 // E/D/Q with an optional sign, or a sign alone (1.5+3).  Without a typed point the
@@ -772,7 +786,7 @@ bool REALFIELD(const char* F, int W, int D, NUMTEXT& T)
     long E10 = EXP - (POINT ? FRAC : D);
     if (NM == 0) { M[NM++] = '0'; E10 = 0; }
     M[NM] = 0;
-    std::snprintf(T.S, sizeof T.S, "%s%sE%ld", NEG ? "-" : "", M, E10);
+    SETNUM(T, NEG, M, NM, E10);
     return true;
 }
 
@@ -966,7 +980,7 @@ bool LDNUMBER(const char* S, int N, bool& INTONLY, NUMTEXT& T)
         if (ENEG) EXP = -EXP;
     }
     M[NM] = 0;
-    std::snprintf(T.S, sizeof T.S, "%s%sE%ld", NEG ? "-" : "", M, EXP - FRAC);
+    SETNUM(T, NEG, M, NM, EXP - FRAC);
     return true;
 }
 
