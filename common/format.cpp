@@ -345,11 +345,11 @@ void EDITF(char* OUT, int W, int D, int K, double X)
 bool EDIGITS(double AX, int SIG, unsigned long long& QOUT, int& E10)
 {
     // floor(log2 AX) from the exponent bits (a subnormal value, for which they say
-    // less, is refused by SCALEDINT), and the estimate floor(that * log10 2).
+    // less, is refused by SCALEDINT), and the estimate floor(that * log10 2), in
+    // integers: 78913 / 2**18 gives the same floor as the double 0.30102999566398120
+    // for every exponent from -1100 to 1100 (all were compared).
     const int E2M1 = (int)(std::bit_cast<std::uint64_t>(AX) >> 52) - 1023;
-    const double T = E2M1 * 0.30102999566398120;
-    int E = (int)T;
-    if (E > T) --E;
+    int E = (E2M1 * 78913) >> 18;
     const double LO = P10[SIG - 1], HI = P10[SIG];
     for (int TRY = 0; TRY < 3; ++TRY) {
         unsigned long long Q;
@@ -366,6 +366,21 @@ bool EDIGITS(double AX, int SIG, unsigned long long& QOUT, int& E10)
         return true;
     }
     return false;
+}
+
+// The 4 characters of an exponent of magnitude AE <= 999 at P: E+nn up to 99, +nnn
+// (the E dropped) beyond.
+inline void PUTEXP(char* P, char SGN, int AE)
+{
+    if (AE <= 99) {
+        P[0] = 'E';
+        P[1] = SGN;
+        std::memcpy(P + 2, DIG2 + 2 * AE, 2);
+    } else {
+        P[0] = SGN;
+        P[1] = (char)('0' + AE / 100);
+        std::memcpy(P + 2, DIG2 + 2 * (AE % 100), 2);
+    }
 }
 
 // Ew.d with scale factor K.  K = 0: 0.ddddE+nn (the 0 when the field has room);
@@ -411,18 +426,7 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     }
     int AE = EXP < 0 ? -EXP : EXP;
     if (AE > 999) { STARS(OUT, W); return; }
-    // E+nn up to 99, +nnn beyond.
-    char E[4];
     const char SGN = EXP < 0 ? '-' : '+';
-    if (AE <= 99) {
-        E[0] = 'E';
-        E[1] = SGN;
-        std::memcpy(E + 2, DIG2 + 2 * AE, 2);
-    } else {
-        E[0] = SGN;
-        E[1] = (char)('0' + AE / 100);
-        std::memcpy(E + 2, DIG2 + 2 * (AE % 100), 2);
-    }
     int NBEFORE = K > 0 ? K : 0;
     int NAFTER = K > 0 ? SIG - NBEFORE : D;
     int LEN = (NEG ? 1 : 0) + NBEFORE + 1 + NAFTER + 4;
@@ -433,7 +437,7 @@ void EDITE(char* OUT, int W, int D, int K, double X)
         // Backward from the exponent.
         BLANKS(OUT, W - LEN);
         char* P = OUT + W - 4;
-        std::memcpy(P, E, 4);
+        PUTEXP(P, SGN, AE);
         Q = PUTDIGITS(P, Q, SIG - NBEFORE);
         for (int J = 0; J < -K; ++J) *--P = '0';
         *--P = '.';
@@ -456,7 +460,7 @@ void EDITE(char* OUT, int W, int D, int K, double X)
     }
     std::memcpy(P, G + NBEFORE, SIG - NBEFORE);
     P += SIG - NBEFORE;
-    std::memcpy(P, E, 4);
+    PUTEXP(P, SGN, AE);
 }
 
 // The current output record: characters are collected and handed to the sink in
