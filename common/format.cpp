@@ -14,7 +14,6 @@
 #include <bit>
 #include <cassert>
 #include <charconv>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -772,7 +771,7 @@ bool REALFIELD(const char* F, int W, int D, NUMTEXT& T)
     }
     long EXP = 0;
     bool HASEXP = false;
-    char L = (char)std::toupper((unsigned char)C[I]);
+    char L = (C[I] >= 'a' && C[I] <= 'z') ? (char)(C[I] - 'a' + 'A') : C[I];  // as toupper in the C locale
     if (L == 'E' || L == 'D' || L == 'Q' || L == '+' || L == '-') {
         HASEXP = true;
         if (L != '+' && L != '-') ++I;
