@@ -96,9 +96,9 @@ constexpr common::FMTSPEC ROWFMT = "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1
 
 common::FLIST ROWLIST(const STATE& S, double PATM)
 {
+    const double HEAD[8] = {S.T, PATM, S.WM, S.V, S.U, S.H, S.S, S.CSOUND};
     common::FLIST L;
-    L.r(S.T).r(PATM).r(S.WM).r(S.V).r(S.U).r(S.H).r(S.S).r(S.CSOUND);
-    for (int J = 1; J <= S.NS; ++J) L.r(S.XMIX(J));
+    L.reals(HEAD, 8).reals(&S.XMIX(1), S.NS);
     return L;
 }
 

@@ -51,6 +51,15 @@ FLIST& FLIST::a(const char* S, int L)
     return *this;
 }
 
+FLIST& FLIST::reals(const double* P, int COUNT)
+{
+    assert(COUNT <= CAP - N);
+    const int M = COUNT < CAP - N ? COUNT : CAP - N;
+    for (int K = 0; K < M; ++K) V[N + K] = FVAL{'R', 0, P[K], nullptr, 0};
+    N += M;
+    return *this;
+}
+
 FLIST& FLIST::a(const char* S) { return a(S, S ? (int)std::strlen(S) : 0); }
 
 static RLIST& RADD(RLIST& L, char K, void* P, int LEN)

@@ -49,6 +49,8 @@ struct FLIST {
     { for (int K = 0; K < COUNT; ++K) r((double)P[K]); return *this; }
     template <int M> FLIST& as(const text<M>* P, int COUNT)
     { for (int K = 0; K < COUNT; ++K) a(P[K]); return *this; }
+    // COUNT reals P[0..COUNT-1] in one call (a table row's values).
+    FLIST& reals(const double* P, int COUNT);
 };
 
 struct Channels;

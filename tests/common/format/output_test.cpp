@@ -338,7 +338,14 @@ TEST(FormatOutput, TextEditedOnceIsWrittenAsWriteWritesIt)
 {
     FLIST ROW;
     ROW.r(2500.0).r(1.0).r(27.6321).r(7.581).r(-2.5e5).r(1.1e5).r(9.3e3).r(0.0);
-    for (int J = 0; J < 18; ++J) ROW.r(std::pow(10.0, -J) * 0.71);
+    double X[18];
+    for (int J = 0; J < 18; ++J) ROW.r(X[J] = std::pow(10.0, -J) * 0.71);
+    // The same list filled by runs of reals.
+    const double HEAD[8] = {2500.0, 1.0, 27.6321, 7.581, -2.5e5, 1.1e5, 9.3e3, 0.0};
+    FLIST RUNS;
+    RUNS.reals(HEAD, 8).reals(X, 18);
+    ASSERT_EQ(RUNS.N, ROW.N);
+    for (int K = 0; K < ROW.N; ++K) EXPECT_TRUE(RUNS.V[K].K == 'R' && RUNS.V[K].R == ROW.V[K].R) << K;
     FLIST FIVE;
     for (int J = 1; J <= 5; ++J) FIVE.i(J * 7);
     struct CASE {
