@@ -38,6 +38,8 @@
 
 namespace batch {
 
+using engine::MAXA;
+using engine::MAXP;
 using engine::STATE;
 
 namespace {
@@ -727,6 +729,136 @@ bool specified_run(STATE& s, const CaseIn& c, int mode1, double test, double pes
     return s.IERR == 0;
 }
 
+// The coordinate of a case along its chain in its specified variable k: 1/T for T
+// (the logarithm of an equilibrium constant, and so of a mol fraction, is nearly
+// linear in 1/T), the logarithm for P and V (sweeps of them are mostly geometric),
+// else the value.
+double along(const CaseIn& c, int k)
+{
+    const double x = c.val[k];
+    if (c.var[k] == 'T' && x > 0.0) return 1.0 / x;
+    return (c.var[k] == 'P' || c.var[k] == 'V') && x > 0.0 ? std::log(x) : x;
+}
+
+// The converged cases of a chain that its warm starts are made from: the last NKEEP
+// states of the engine's own iteration, the newest first, each with its case and the
+// logarithms the start takes of it.  The states are solved into and kept by moving
+// their buffers round, never by copying them.
+class Kept {
+public:
+    static constexpr int NKEEP = 4;
+
+    // The newest kept state (empty before the first).
+    std::unique_ptr<STATE>& last() { return k_[0].st; }
+
+    // Keep the converged state in s (of the case c) as the newest; s gets the buffer
+    // of the oldest, to be filled before its next use.
+    void keep(std::unique_ptr<STATE>& s, const CaseIn& c)
+    {
+        std::unique_ptr<STATE> old = std::move(k_[NKEEP - 1].st);
+        for (int i = NKEEP - 1; i > 0; --i) {
+            k_[i].st = std::move(k_[i - 1].st);
+            k_[i].c = k_[i - 1].c;
+            k_[i].lnP = k_[i - 1].lnP;
+            for (int q = 1; q <= MAXA; ++q) k_[i].lnX[q] = k_[i - 1].lnX[q];
+            for (int m = 1; m <= MAXP; ++m) k_[i].lnN[m] = k_[i - 1].lnN[m];
+        }
+        k_[0].st = std::move(s);
+        s = old ? std::move(old) : std::make_unique<STATE>();
+        Entry& e = k_[0];
+        const STATE& t = *e.st;
+        e.c = &c;
+        e.lnP = std::log(t.P);
+        for (int q = 1; q <= t.NB; ++q) e.lnX[q] = t.X(t.JB(q)) > 0.0 ? std::log(t.X(t.JB(q))) : 0.0;
+        for (int m = 1; m <= t.NP; ++m) e.lnN[m] = t.PMOLS(m) > 0.0 ? std::log(t.PMOLS(m)) : 0.0;
+        if (n_ < NKEEP) ++n_;
+    }
+
+    // The start of the warm case c in s, and the estimates of a free T and P.  The
+    // restart takes its element potentials from the mol fractions of the base
+    // species at the new T and P, and the phase mols as they are.  Of the newest
+    // kept states, those that lie on one line with the case (one specified variable
+    // moves, the other stays), with the newest's basis and present phases, give by
+    // the polynomial through them (of degree 3 at most) in the case's coordinate
+    // along the chain
+    //     ln X(j) of each base species, ln PMOLS(m) of each present phase,
+    // and the free T and ln P; a step beyond 2.5 times the last one, or one state
+    // alone, leaves the newest state as it is.  The engine's iteration decides
+    // convergence from wherever this starts.
+    void start(STATE& s, const CaseIn& c, double& test, double& pest) const
+    {
+        const STATE& last = *k_[0].st;
+        s = last;
+        test = last.T;
+        pest = last.P;
+        // The variable that moves, from the newest state to the case.
+        int k = -1;
+        for (int q = 0; q < 2; ++q) {
+            if (c.var[q] != k_[0].c->var[q]) return;
+            if (along(c, q) != along(*k_[0].c, q)) {
+                if (k >= 0) return;
+                k = q;
+            }
+        }
+        if (k < 0) return;
+        const double x = along(c, k);
+        double t[NKEEP];
+        int n = 0;
+        for (; n < n_; ++n) {
+            const Entry& e = k_[n];
+            const STATE& st = *e.st;
+            if (e.c->var[0] != c.var[0] || e.c->var[1] != c.var[1]) break;
+            if (along(*e.c, 1 - k) != along(c, 1 - k)) break;
+            t[n] = along(*e.c, k);
+            bool fit = st.NB == last.NB;
+            for (int i = 0; fit && i < n; ++i) fit = t[i] != t[n];
+            for (int q = 1; fit && q <= last.NB; ++q)
+                fit = st.JB(q) == last.JB(q) && st.IB(q) == last.IB(q) && st.X(last.JB(q)) > 0.0;
+            for (int m = 1; fit && m <= last.NP; ++m) fit = (st.PMOLS(m) > 0.0) == (last.PMOLS(m) > 0.0);
+            if (!fit) break;
+        }
+        if (n < 2 || !(std::fabs(x - t[0]) <= 2.5 * std::fabs(t[0] - t[1]))) return;
+        // The Lagrange weights of the kept states at x.
+        double w[NKEEP];
+        for (int i = 0; i < n; ++i) {
+            w[i] = 1.0;
+            for (int l = 0; l < n; ++l)
+                if (l != i) w[i] *= (x - t[l]) / (t[i] - t[l]);
+        }
+        for (int q = 1; q <= last.NB; ++q) {
+            double y = 0.0;
+            for (int i = 0; i < n; ++i) y += w[i] * k_[i].lnX[q];
+            s.X(last.JB(q)) = std::exp(y);
+        }
+        for (int m = 1; m <= last.NP; ++m) {
+            if (last.PMOLS(m) == 0.0) continue;
+            double y = 0.0;
+            for (int i = 0; i < n; ++i) y += w[i] * k_[i].lnN[m];
+            s.PMOLS(m) = std::exp(y);
+        }
+        for (int q = 1; q <= last.NB; ++q) {
+            const int j = last.JB(q);
+            s.MOLS(j) = s.X(j) * s.PMOLS(last.MPH(j));
+        }
+        double tt = 0.0, lp = 0.0;
+        for (int i = 0; i < n; ++i) {
+            tt += w[i] * k_[i].st->T;
+            lp += w[i] * k_[i].lnP;
+        }
+        if (tt > 0.0) test = tt;
+        pest = std::exp(lp);
+    }
+
+private:
+    using Entry = struct {
+        std::unique_ptr<STATE> st;
+        const CaseIn* c = nullptr;
+        double lnX[MAXA + 1] = {}, lnN[MAXP + 1] = {}, lnP = 0.0;
+    };
+    Entry k_[NKEEP];
+    int n_ = 0;
+};
+
 // Continuation from the converged state anch: the pair's values moved from those of
 // anch to the case's in N steps (P and V geometrically), each an SPROP from the last.
 bool continuation(const CaseIn& c, const STATE& anch, STATE& s)
@@ -854,8 +986,10 @@ void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
 {
     for (size_t i = 0; i < in.size(); ++i) out[i] = Result();
     auto s = std::make_unique<STATE>();
-    std::unique_ptr<STATE> lastok;  // the last converged case of the chain
-    std::unique_ptr<STATE> lastany; // ... or found by the second inner method
+    Kept kept;                                   // the converged cases to start from
+    std::unique_ptr<STATE>& lastok = kept.last(); // the last converged case of the chain
+    std::unique_ptr<STATE> second_st;            // the last found by the second inner method
+    const STATE* lastany = nullptr;              // the last found by any (lastok or second_st)
     for (size_t i = 0; i < in.size(); ++i) {
         const CaseIn& c = in[i];
         Result& r = out[i];
@@ -863,8 +997,9 @@ void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
         // The specified iteration, warm from the last converged case or fresh.
         const bool warm = c.warm && !c.frozen && lastok;
         if (warm) {
-            *s = *lastok;
-            ok = specified_run(*s, c, 2, lastok->T, lastok->P);
+            double test, pest;
+            kept.start(*s, c, test, pest);
+            ok = specified_run(*s, c, 2, test, pest);
         } else {
             *s = start(sy, c);
             ok = specified_run(*s, c, 1, c.test, c.pest);
@@ -944,23 +1079,29 @@ void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
         r.NTPIT = s->NTPIT;
         r.NEQIT = s->NEQIT;
         r.message = extrap_warnings(*s);
-        // Only a state of the engine's own iteration can be restarted from.
-        // (Copied into the state kept, not a new one per case: no allocation in the
-        // sweep's loop.)
-        auto keep = [&s](std::unique_ptr<STATE>& to) {
-            if (to)
-                *to = *s;
-            else
-                to = std::make_unique<STATE>(*s);
-        };
-        if (!second) keep(lastok);
-        if (!c.frozen) keep(lastany);
         if (c.sound) {
             sound_speeds(*s, c.frozen, second, r);
             if (!r.haves) {
                 if (!r.message.empty()) r.message += "; ";
                 r.message += "no sound speed: an evaluation failed or the mixture is not stable";
             }
+        }
+        // Only a state of the engine's own iteration can be restarted from; the
+        // second inner method's, and the last found of any, are kept for the second
+        // method's start.  (Kept by moving buffers, not copying or allocating them.)
+        if (second) {
+            if (!second_st) second_st = std::make_unique<STATE>();
+            *second_st = *s;
+            lastany = second_st.get();
+        } else {
+            if (c.frozen && lastany == lastok.get() && lastany) {
+                // A frozen state replaces lastok but not the last found of any.
+                if (!second_st) second_st = std::make_unique<STATE>();
+                *second_st = *lastok;
+                lastany = second_st.get();
+            }
+            kept.keep(s, c);
+            if (!c.frozen) lastany = lastok.get();
         }
     }
 }
