@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -38,9 +39,8 @@ namespace {
 void put_num(std::string& row, double x)
 {
     if (!std::isfinite(x)) return;
-    char b[40];
-    const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::scientific, 9);
-    row.append(b, r.ptr);
+    char b[32];
+    row.append(b, put_sci10(b, x));
 }
 
 // One row of the CSV, with its line end, added to ROW.
@@ -73,7 +73,77 @@ void csv_row(std::string& row, const CaseIn& c, const Result& e, int ns)
     row += '\n';
 }
 
+// The powers of ten 1e-300 .. 1e300 as doubles, each correctly rounded (by the
+// reading of its decimal text).
+struct Pow10 {
+    static constexpr int LO = -300, HI = 300;
+    double p[HI - LO + 1];
+    Pow10()
+    {
+        for (int k = LO; k <= HI; ++k) {
+            char t[8];
+            std::snprintf(t, sizeof t, "1e%d", k);
+            p[k - LO] = std::strtod(t, nullptr);
+        }
+    }
+    double operator()(int k) const { return p[k - LO]; }
+};
+
 }  // namespace
+
+char* put_sci10(char* b, double x)
+{
+    // x = d * 10^(E - 9) with d the integer 10^9 <= d < 10^10 nearest to
+    // y = x * 10^(9 - E).  y is computed in double: the power of ten rounded once and
+    // the product once, so |y - x 10^(9-E)| <= 2.3e-16 y < 2.3e-6.  Where the
+    // fraction of y lies within 1e-5 of a half, the rounding of the exact value is
+    // not settled by y: those numbers (one in 10^5), zero, and magnitudes outside
+    // 1e-290 .. 1e290 are left to the library's exact conversion.
+    static const Pow10 pow10;
+    const double a = std::fabs(x);
+    if (!(a >= 1e-290 && a <= 1e290))
+        return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
+    int e2;
+    std::frexp(a, &e2);  // a in [2^(e2-1), 2^e2)
+    // E is floor(log10 a): (e2 - 1) log10(2) rounded down, or one more.
+    int e10 = (int)std::floor((e2 - 1) * 0.30102999566398120);
+    double y = a * pow10(9 - e10);
+    if (y >= 1e10) {
+        ++e10;
+        y = a * pow10(9 - e10);
+    } else if (y < 1e9) {  // (not reached: the estimate of E is never too high)
+        --e10;
+        y = a * pow10(9 - e10);
+    }
+    double whole = std::floor(y);
+    const double frac = y - whole;
+    if (std::fabs(frac - 0.5) < 1e-5) return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
+    unsigned long long d = (unsigned long long)whole + (frac > 0.5 ? 1 : 0);
+    if (d >= 10000000000ULL) {
+        d /= 10;
+        ++e10;
+    }
+    char* o = b;
+    if (x < 0) *o++ = '-';
+    char dg[10];
+    for (int i = 9; i >= 0; --i) {
+        dg[i] = (char)('0' + d % 10);
+        d /= 10;
+    }
+    *o++ = dg[0];
+    *o++ = '.';
+    for (int i = 1; i < 10; ++i) *o++ = dg[i];
+    *o++ = 'e';
+    *o++ = e10 < 0 ? '-' : '+';
+    int ea = e10 < 0 ? -e10 : e10;
+    if (ea >= 100) {
+        *o++ = (char)('0' + ea / 100);
+        ea %= 100;
+    }
+    *o++ = (char)('0' + ea / 10);
+    *o++ = (char)('0' + ea % 10);
+    return o;
+}
 
 void write_csv_header(std::ostream& o, const System& sy)
 {

@@ -22,6 +22,11 @@ void write_csv(std::ostream& o, const System& sy, const std::vector<CaseIn>& cas
 void write_csv_header(std::ostream& o, const System& sy);
 void csv_rows(std::string& rows, const System& sy, const CaseIn* cases, const Result* r, size_t n);
 
+// A number with 10 significant digits at b, as std::to_chars(scientific, precision
+// 9) writes it ("2.223969768e+03"), byte for byte; returns the end (at most 32
+// characters).  x finite.
+char* put_sci10(char* b, double x);
+
 // The problem echoed, then each case with the CSV's values, its iteration counts,
 // its element potentials and each phase's species.
 void write_json(std::ostream& o, const Problem& pb, const System& sy, const std::vector<CaseIn>& cases,

@@ -1,5 +1,11 @@
 // The outputs: the CSV as Python's csv (and pandas, where installed) reads it, the
 // JSON by a parser, warnings in the message; sweeps warm and on several threads.
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "batch/output.h"
 #include "tests/batch/batch.h"
 
 namespace {
@@ -157,6 +163,55 @@ TEST(BatchOutput, FrozenArgonIsAnIdealMonatomicGas)
     EXPECT_NEAR(c["gamma_eq"].get<double>(), 5.0 / 3.0, 2e-3);
     EXPECT_NEAR(c["gamma_frozen"].get<double>(), 5.0 / 3.0, 2e-3);
     EXPECT_NEAR(c["c_m_per_s"].get<double>() / std::sqrt(5.0 / 3.0 * r * 1000.0), 1.0, 2e-3);
+}
+
+// The CSV's numbers: 10 significant digits, the bytes of the library's exact
+// conversion for every double, over the values that test the rounding (halves at
+// the eleventh digit, the ends of the decades, 9.9999999995 carrying into the
+// exponent, powers of ten, the range's ends, subnormals, signed zeros) and millions
+// of random ones: random bit patterns, and numbers of the CSV's kind (mol fractions
+// down to 1e-300, values with few digits).
+TEST(BatchOutput, NumbersAsTheExactConversionWritesThem)
+{
+    auto exact = [](double x) {
+        char b[40];
+        return std::string(b, std::to_chars(b, b + sizeof b, x, std::chars_format::scientific, 9).ptr);
+    };
+    auto fast = [](double x) {
+        char b[40];
+        return std::string(b, batch::put_sci10(b, x));
+    };
+    std::vector<double> v = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-290, 1e290, 9.99e-291, 1.01e290, 1e-300, 1e300,
+                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(), 2.223969768e+03, 101325.0, 1.00000000005,
+                             1.00000000015, 1.00000000025, 9.9999999995, 9.99999999949999, 9.9999999995000001,
+                             0.99999999995, 123456789.05, 1234567890.5, 2.5e-5, 0.125, 1.0 / 3.0, 2.0 / 3.0};
+    for (int k = -300; k <= 300; ++k) {
+        const double p = std::pow(10.0, k);
+        for (double f : {1.0, 1.00000000005, 9.9999999995, 5.0000000005, 1.0000000001})
+            for (double y : {f * p, std::nextafter(f * p, 0.0), std::nextafter(f * p, 1e308)}) {
+                v.push_back(y);
+                v.push_back(-y);
+            }
+    }
+    std::mt19937_64 g(15);
+    for (int i = 0; i < 3000000; ++i) {
+        double x;
+        if (i % 3 == 0) {
+            const uint64_t u = g();
+            std::memcpy(&x, &u, sizeof x);
+            if (!std::isfinite(x)) continue;
+        } else if (i % 3 == 1) {
+            x = std::exp(std::uniform_real_distribution<double>(-690.0, 690.0)(g));
+        } else {
+            x = (double)(int64_t)(g() % 2000000000001ULL - 1000000000000LL) * std::pow(10.0, (int)(g() % 40) - 25);
+        }
+        v.push_back(x);
+    }
+    int bad = 0;
+    for (double x : v)
+        if (fast(x) != exact(x) && ++bad <= 10) ADD_FAILURE() << exact(x) << " written " << fast(x);
+    EXPECT_EQ(bad, 0);
 }
 
 // Warnings of extrapolated data go into the message of their case, never between rows.
