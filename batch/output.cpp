@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -103,36 +105,47 @@ char* put_sci10(char* b, double x)
     const double a = std::fabs(x);
     if (!(a >= 1e-290 && a <= 1e290))
         return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
-    int e2;
-    std::frexp(a, &e2);  // a in [2^(e2-1), 2^e2)
-    // E is floor(log10 a): (e2 - 1) log10(2) rounded down, or one more.
-    int e10 = (int)std::floor((e2 - 1) * 0.30102999566398120);
+    // E is floor(log10 a): e2 log10(2) rounded down, or one more, for a in
+    // [2^e2, 2^(e2+1)) (a normal number: e2 from its exponent bits).
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = (int)(bits >> 52) - 1023;
+    int e10 = (e2 * 78913) >> 18;  // floor(e2 * 0.3010299), at most one too low or high
+    e10 += a >= pow10(e10 + 1);
     double y = a * pow10(9 - e10);
     if (y >= 1e10) {
         ++e10;
         y = a * pow10(9 - e10);
-    } else if (y < 1e9) {  // (not reached: the estimate of E is never too high)
+    } else if (y < 1e9) {
         --e10;
         y = a * pow10(9 - e10);
     }
-    double whole = std::floor(y);
-    const double frac = y - whole;
+    uint64_t d = (uint64_t)y;  // y < 2^53: its whole part, and the fraction exactly
+    const double frac = y - (double)d;
     if (std::fabs(frac - 0.5) < 1e-5) return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
-    unsigned long long d = (unsigned long long)whole + (frac > 0.5 ? 1 : 0);
-    if (d >= 10000000000ULL) {
+    d += frac > 0.5;
+    if (d >= 10000000000u) {
         d /= 10;
         ++e10;
     }
     char* o = b;
     if (x < 0) *o++ = '-';
-    char dg[10];
-    for (int i = 9; i >= 0; --i) {
-        dg[i] = (char)('0' + d % 10);
-        d /= 10;
-    }
-    *o++ = dg[0];
-    *o++ = '.';
-    for (int i = 1; i < 10; ++i) *o++ = dg[i];
+    // The ten digits, d.ddddddddd, straight into place: the first, then the other
+    // nine as one and four pairs (two independent halves of two pairs each).
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const uint32_t d0 = (uint32_t)(d / 100000000), r8 = (uint32_t)(d % 100000000);
+    o[0] = (char)('0' + d0 / 10);
+    o[1] = '.';
+    o[2] = (char)('0' + d0 % 10);
+    const uint32_t h = r8 / 10000, l = r8 % 10000;
+    std::memcpy(o + 3, pairs + 2 * (h / 100), 2);
+    std::memcpy(o + 5, pairs + 2 * (h % 100), 2);
+    std::memcpy(o + 7, pairs + 2 * (l / 100), 2);
+    std::memcpy(o + 9, pairs + 2 * (l % 100), 2);
+    o += 11;
     *o++ = 'e';
     *o++ = e10 < 0 ? '-' : '+';
     int ea = e10 < 0 ? -e10 : e10;
