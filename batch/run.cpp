@@ -22,6 +22,7 @@ std::vector<std::vector<CaseIn>> expand_cases(const Problem& pb)
         for (double xo : out) {
             if (!one) chains.emplace_back();
             for (double xi : in) {
+                if (chains.back().size() == CHAIN_MAX) chains.emplace_back();
                 CaseIn e;
                 e.index = ++index;
                 e.table = (int)k;

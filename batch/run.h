@@ -13,7 +13,10 @@ namespace batch {
 // The cases in their order: each [[case]] table in turn, the product of its lists
 // with the pair's second variable outer and the first inner (so that T runs inside
 // P, as in the dialogue's table of cases).  A chain is the run of the inner list at
-// one outer value, or the whole table when either list has one value.
+// one outer value, or the whole table when either list has one value, cut into
+// pieces of CHAIN_MAX cases (the last one shorter): the threads share out long
+// chains evenly, at the cost of one more fresh start per CHAIN_MAX cases.
+constexpr size_t CHAIN_MAX = 500;
 std::vector<std::vector<CaseIn>> expand_cases(const Problem& pb);
 
 // Solve every chain on jobs threads; the results in case order.  progress, when

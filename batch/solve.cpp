@@ -759,6 +759,8 @@ public:
         for (int i = NKEEP - 1; i > 0; --i) {
             k_[i].st = std::move(k_[i - 1].st);
             k_[i].c = k_[i - 1].c;
+            k_[i].u[0] = k_[i - 1].u[0];
+            k_[i].u[1] = k_[i - 1].u[1];
             k_[i].lnP = k_[i - 1].lnP;
             for (int q = 1; q <= MAXA; ++q) k_[i].lnX[q] = k_[i - 1].lnX[q];
             for (int m = 1; m <= MAXP; ++m) k_[i].lnN[m] = k_[i - 1].lnN[m];
@@ -768,6 +770,8 @@ public:
         Entry& e = k_[0];
         const STATE& t = *e.st;
         e.c = &c;
+        e.u[0] = along(c, 0);
+        e.u[1] = along(c, 1);
         e.lnP = std::log(t.P);
         for (int q = 1; q <= t.NB; ++q) e.lnX[q] = t.X(t.JB(q)) > 0.0 ? std::log(t.X(t.JB(q))) : 0.0;
         for (int m = 1; m <= t.NP; ++m) e.lnN[m] = t.PMOLS(m) > 0.0 ? std::log(t.PMOLS(m)) : 0.0;
@@ -792,24 +796,25 @@ public:
         test = last.T;
         pest = last.P;
         // The variable that moves, from the newest state to the case.
+        const double u[2] = {along(c, 0), along(c, 1)};
         int k = -1;
         for (int q = 0; q < 2; ++q) {
             if (c.var[q] != k_[0].c->var[q]) return;
-            if (along(c, q) != along(*k_[0].c, q)) {
+            if (u[q] != k_[0].u[q]) {
                 if (k >= 0) return;
                 k = q;
             }
         }
         if (k < 0) return;
-        const double x = along(c, k);
+        const double x = u[k];
         double t[NKEEP];
         int n = 0;
         for (; n < n_; ++n) {
             const Entry& e = k_[n];
             const STATE& st = *e.st;
             if (e.c->var[0] != c.var[0] || e.c->var[1] != c.var[1]) break;
-            if (along(*e.c, 1 - k) != along(c, 1 - k)) break;
-            t[n] = along(*e.c, k);
+            if (e.u[1 - k] != u[1 - k]) break;
+            t[n] = e.u[k];
             bool fit = st.NB == last.NB;
             for (int i = 0; fit && i < n; ++i) fit = t[i] != t[n];
             for (int q = 1; fit && q <= last.NB; ++q)
@@ -853,6 +858,7 @@ private:
     using Entry = struct {
         std::unique_ptr<STATE> st;
         const CaseIn* c = nullptr;
+        double u[2] = {};  // its coordinates along the chain in both variables
         double lnX[MAXA + 1] = {}, lnN[MAXP + 1] = {}, lnP = 0.0;
     };
     Entry k_[NKEEP];

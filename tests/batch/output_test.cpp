@@ -6,6 +6,7 @@
 #include <random>
 
 #include "batch/output.h"
+#include "batch/run.h"
 #include "tests/batch/batch.h"
 
 namespace {
@@ -298,6 +299,38 @@ TEST(BatchOutput, WarmSweepOfTheFortyByFortySetAsCold)
     }
     EXPECT_LT(pw, 3 * 1600) << pw;
     EXPECT_LT(pw, pc) << pw << " " << pc;
+}
+
+// A long chain is solved in pieces of CHAIN_MAX cases, each from a fresh estimate at
+// its first case: 1200 temperatures at one pressure give the same bytes on any number
+// of threads, and the first case of each piece is the cold run's to the last bit
+// (its JSON the same), where the warm cases differ from the cold ones in the last
+// digits.
+TEST(BatchOutput, LongChainsInPiecesStartedFresh)
+{
+    ASSERT_EQ(batch::CHAIN_MAX, 500u);
+    harness::SCRATCH d({{"data/COMB.FRD"}});
+    const std::string head = sweep.substr(0, sweep.find("[[case]]"));
+    const std::string tp = "[[case]]\npair = \"TP\"\nT = { from = 1000.0, to = 2199.0, step = 1.0 }\nP = 2.0\n";
+    harness::WRITEFILE(d.DIR / "warm.toml", head + tp);
+    harness::WRITEFILE(d.DIR / "cold.toml", "warm = false\n" + head + tp);
+    ASSERT_EQ(bt::eqbatch(d.DIR, "warm.toml -o w1.csv --quiet").status, 0);
+    ASSERT_EQ(bt::eqbatch(d.DIR, "warm.toml -o w3.csv --quiet --jobs 3").status, 0);
+    EXPECT_EQ(harness::READFILE(d.DIR / "w1.csv"), harness::READFILE(d.DIR / "w3.csv"));
+    ASSERT_EQ(bt::eqbatch(d.DIR, "warm.toml -o w.json --quiet --jobs 2").status, 0);
+    ASSERT_EQ(bt::eqbatch(d.DIR, "cold.toml -o c.json --quiet").status, 0);
+    const json w = json::parse(harness::READFILE(d.DIR / "w.json"))["cases"];
+    const json c = json::parse(harness::READFILE(d.DIR / "c.json"))["cases"];
+    ASSERT_EQ(w.size(), 1200u);
+    ASSERT_EQ(c.size(), 1200u);
+    int same = 0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (i % 500 == 0)
+            EXPECT_EQ(w[i], c[i]) << i;
+        else
+            same += w[i] == c[i];
+    }
+    EXPECT_LT(same, 50);
 }
 
 // The CSV is written while the chains are solved, each chain's rows as soon as the
