@@ -75,33 +75,36 @@ void csv_row(std::string& row, const CaseIn& c, const Result& e, int ns)
     row += '\n';
 }
 
-// The powers of ten 1e-300 .. 1e300 as doubles, each correctly rounded (by the
-// reading of its decimal text).
+// The powers of ten 1e-300 .. 1e300 as doubles, made when compiled: each the
+// product of a power 1e(16 i) (its literal, correctly rounded) and an exact one
+// 1e0 .. 1e15, so within 2.3e-16 of its value.
 struct Pow10 {
     static constexpr int LO = -300, HI = 300;
-    double p[HI - LO + 1];
-    Pow10()
+    double p[HI - LO + 1] = {};
+    constexpr Pow10()
     {
+        constexpr double big[] = {1e-304, 1e-288, 1e-272, 1e-256, 1e-240, 1e-224, 1e-208, 1e-192, 1e-176, 1e-160, 1e-144, 1e-128, 1e-112, 1e-96, 1e-80, 1e-64, 1e-48, 1e-32, 1e-16, 1e0, 1e16, 1e32, 1e48, 1e64, 1e80, 1e96, 1e112, 1e128, 1e144, 1e160, 1e176, 1e192, 1e208, 1e224, 1e240, 1e256, 1e272, 1e288};
+        double small[16] = {1.0};
+        for (int j = 1; j < 16; ++j) small[j] = small[j - 1] * 10.0;
         for (int k = LO; k <= HI; ++k) {
-            char t[8];
-            std::snprintf(t, sizeof t, "1e%d", k);
-            p[k - LO] = std::strtod(t, nullptr);
+            const int i = (k + 304) / 16, j = (k + 304) % 16;
+            p[k - LO] = big[i] * small[j];
         }
     }
-    double operator()(int k) const { return p[k - LO]; }
+    constexpr double operator()(int k) const { return p[k - LO]; }
 };
+constexpr Pow10 pow10;
 
 }  // namespace
 
 char* put_sci10(char* b, double x)
 {
     // x = d * 10^(E - 9) with d the integer 10^9 <= d < 10^10 nearest to
-    // y = x * 10^(9 - E).  y is computed in double: the power of ten rounded once and
-    // the product once, so |y - x 10^(9-E)| <= 2.3e-16 y < 2.3e-6.  Where the
-    // fraction of y lies within 1e-5 of a half, the rounding of the exact value is
-    // not settled by y: those numbers (one in 10^5), zero, and magnitudes outside
-    // 1e-290 .. 1e290 are left to the library's exact conversion.
-    static const Pow10 pow10;
+    // y = x * 10^(9 - E).  y is computed in double: the power of ten within 2.3e-16
+    // of its value and the product rounded once, so |y - x 10^(9-E)| <= 3.5e-16 y
+    // < 3.5e-6.  Where the fraction of y lies within 1e-5 of a half, the rounding of
+    // the exact value is not settled by y: those numbers (one in 10^5), zero, and
+    // magnitudes outside 1e-290 .. 1e290 are left to the library's exact conversion.
     const double a = std::fabs(x);
     if (!(a >= 1e-290 && a <= 1e290))
         return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
