@@ -746,7 +746,7 @@ double along(const CaseIn& c, int k)
 // their buffers round, never by copying them.
 class Kept {
 public:
-    static constexpr int NKEEP = 4;
+    static constexpr int NKEEP = 5;
 
     // The newest kept state (empty before the first).
     std::unique_ptr<STATE>& last() { return k_[0].st; }
@@ -783,7 +783,8 @@ public:
     // species at the new T and P, and the phase mols as they are.  Of the newest
     // kept states, those that lie on one line with the case (one specified variable
     // moves, the other stays), with the newest's basis and present phases, give by
-    // the polynomial through them (of degree 3 at most) in the case's coordinate
+    // the polynomial through them (of degree NKEEP - 1 = 4 at most: higher degrees
+    // gained no more passes on smooth sweeps) in the case's coordinate
     // along the chain
     //     ln X(j) of each base species, ln PMOLS(m) of each present phase,
     // and the free T and ln P; a step beyond 2.5 times the last one, or one state

@@ -258,7 +258,7 @@ TEST(BatchOutput, WarmSweepsAndThreads)
 // steps of 50 K inside P in steps of 20 %): every case reaches the state of its
 // cold solution to the engine's tolerances, the chains on 4 threads give the same
 // bytes as on one, and the starts carried along the chain take fewer element-
-// potential passes than the fresh estimates (2.8 a case against 4.1; a restart from
+// potential passes than the fresh estimates (2.5 a case against 4.1; a restart from
 // the last case as it is took 5.1).
 TEST(BatchOutput, WarmSweepOfTheFortyByFortySetAsCold)
 {
@@ -285,7 +285,8 @@ TEST(BatchOutput, WarmSweepOfTheFortyByFortySetAsCold)
         ASSERT_EQ(w[i]["status"], "ok") << i;
         EXPECT_EQ(w[i]["method"], "specified") << i;
         EXPECT_EQ(w[i]["T_K"].get<double>(), c[i]["T_K"].get<double>()) << i;
-        EXPECT_NEAR(w[i]["H_J_per_kg"].get<double>() / c[i]["H_J_per_kg"].get<double>(), 1.0, 1e-8) << i;
+        // (H passes through 0 near 2300 K: to 1e-8 of its scale, 1e6 J/kg.)
+        EXPECT_NEAR(w[i]["H_J_per_kg"].get<double>(), c[i]["H_J_per_kg"].get<double>(), 0.01) << i;
         EXPECT_NEAR(w[i]["M_g_per_mol"].get<double>() / c[i]["M_g_per_mol"].get<double>(), 1.0, 1e-9) << i;
         const json& ws = w[i]["phases"][0]["species"];
         const json& cs = c[i]["phases"][0]["species"];
@@ -297,7 +298,7 @@ TEST(BatchOutput, WarmSweepOfTheFortyByFortySetAsCold)
         pw += w[i]["iterations"]["element_potential_passes"].get<int>();
         pc += c[i]["iterations"]["element_potential_passes"].get<int>();
     }
-    EXPECT_LT(pw, 3 * 1600) << pw;
+    EXPECT_LT(pw, 27 * 1600 / 10) << pw;
     EXPECT_LT(pw, pc) << pw << " " << pc;
 }
 
