@@ -740,68 +740,73 @@ double along(const CaseIn& c, int k)
     return (c.var[k] == 'P' || c.var[k] == 'V') && x > 0.0 ? std::log(x) : x;
 }
 
-// The converged cases of a chain that its warm starts are made from: the last NKEEP
-// states of the engine's own iteration, the newest first, each with its case and the
-// logarithms the start takes of it.  The states are solved into and kept by moving
-// their buffers round, never by copying them.
+// The converged cases of a chain that its warm starts are made from: the newest
+// state of the engine's own iteration in full (for the restart and the fallbacks),
+// and of it and the NKEEP - 1 before it what the start takes: the case, the basis,
+// the phases present, and the logarithms of the base species' mol fractions, of the
+// phase mols and of P.  Only two full states are in play, the newest and the one
+// being solved, and they change places, never copied into place or allocated after
+// the first.
 class Kept {
 public:
     static constexpr int NKEEP = 5;
 
     // The newest kept state (empty before the first).
-    std::unique_ptr<STATE>& last() { return k_[0].st; }
+    std::unique_ptr<STATE>& last() { return last_; }
 
     // Keep the converged state in s (of the case c) as the newest; s gets the buffer
-    // of the oldest, to be filled before its next use.
+    // of the one before, to be filled before its next use.
     void keep(std::unique_ptr<STATE>& s, const CaseIn& c)
     {
-        std::unique_ptr<STATE> old = std::move(k_[NKEEP - 1].st);
-        for (int i = NKEEP - 1; i > 0; --i) {
-            k_[i].st = std::move(k_[i - 1].st);
-            k_[i].c = k_[i - 1].c;
-            k_[i].u[0] = k_[i - 1].u[0];
-            k_[i].u[1] = k_[i - 1].u[1];
-            k_[i].lnP = k_[i - 1].lnP;
-            for (int q = 1; q <= MAXA; ++q) k_[i].lnX[q] = k_[i - 1].lnX[q];
-            for (int m = 1; m <= MAXP; ++m) k_[i].lnN[m] = k_[i - 1].lnN[m];
-        }
-        k_[0].st = std::move(s);
-        s = old ? std::move(old) : std::make_unique<STATE>();
+        for (int i = NKEEP - 1; i > 0; --i) k_[i] = k_[i - 1];
+        std::swap(last_, s);
+        if (!s) s = std::make_unique<STATE>();
+        const STATE& t = *last_;
         Entry& e = k_[0];
-        const STATE& t = *e.st;
         e.c = &c;
         e.u[0] = along(c, 0);
         e.u[1] = along(c, 1);
+        e.T = t.T;
         e.lnP = std::log(t.P);
-        for (int q = 1; q <= t.NB; ++q) e.lnX[q] = t.X(t.JB(q)) > 0.0 ? std::log(t.X(t.JB(q))) : 0.0;
-        for (int m = 1; m <= t.NP; ++m) e.lnN[m] = t.PMOLS(m) > 0.0 ? std::log(t.PMOLS(m)) : 0.0;
+        e.NB = t.NB;
+        e.present = 0;
+        for (int q = 1; q <= t.NB; ++q) {
+            e.JB[q] = t.JB(q);
+            e.IB[q] = t.IB(q);
+            e.lnX[q] = t.X(t.JB(q)) > 0.0 ? std::log(t.X(t.JB(q))) : NAN;
+        }
+        for (int m = 1; m <= t.NP; ++m) {
+            if (t.PMOLS(m) > 0.0) e.present |= 1u << m;
+            e.lnN[m] = t.PMOLS(m) > 0.0 ? std::log(t.PMOLS(m)) : 0.0;
+        }
         if (n_ < NKEEP) ++n_;
     }
 
     // The start of the warm case c in s, and the estimates of a free T and P.  The
     // restart takes its element potentials from the mol fractions of the base
     // species at the new T and P, and the phase mols as they are.  Of the newest
-    // kept states, those that lie on one line with the case (one specified variable
+    // kept cases, those that lie on one line with the case (one specified variable
     // moves, the other stays), with the newest's basis and present phases, give by
     // the polynomial through them (of degree NKEEP - 1 = 4 at most: higher degrees
-    // gained no more passes on smooth sweeps) in the case's coordinate
-    // along the chain
+    // gained no more passes on smooth sweeps) in the case's coordinate along the
+    // chain
     //     ln X(j) of each base species, ln PMOLS(m) of each present phase,
-    // and the free T and ln P; a step beyond 2.5 times the last one, or one state
+    // and the free T and ln P; a step beyond 2.5 times the last one, or one case
     // alone, leaves the newest state as it is.  The engine's iteration decides
     // convergence from wherever this starts.
     void start(STATE& s, const CaseIn& c, double& test, double& pest) const
     {
-        const STATE& last = *k_[0].st;
+        const STATE& last = *last_;
         s = last;
         test = last.T;
         pest = last.P;
-        // The variable that moves, from the newest state to the case.
+        // The variable that moves, from the newest case to this one.
+        const Entry& e0 = k_[0];
         const double u[2] = {along(c, 0), along(c, 1)};
         int k = -1;
         for (int q = 0; q < 2; ++q) {
-            if (c.var[q] != k_[0].c->var[q]) return;
-            if (u[q] != k_[0].u[q]) {
+            if (c.var[q] != e0.c->var[q]) return;
+            if (u[q] != e0.u[q]) {
                 if (k >= 0) return;
                 k = q;
             }
@@ -812,43 +817,40 @@ public:
         int n = 0;
         for (; n < n_; ++n) {
             const Entry& e = k_[n];
-            const STATE& st = *e.st;
             if (e.c->var[0] != c.var[0] || e.c->var[1] != c.var[1]) break;
             if (e.u[1 - k] != u[1 - k]) break;
             t[n] = e.u[k];
-            bool fit = st.NB == last.NB;
+            bool fit = e.NB == e0.NB && e.present == e0.present;
             for (int i = 0; fit && i < n; ++i) fit = t[i] != t[n];
-            for (int q = 1; fit && q <= last.NB; ++q)
-                fit = st.JB(q) == last.JB(q) && st.IB(q) == last.IB(q) && st.X(last.JB(q)) > 0.0;
-            for (int m = 1; fit && m <= last.NP; ++m) fit = (st.PMOLS(m) > 0.0) == (last.PMOLS(m) > 0.0);
+            for (int q = 1; fit && q <= e0.NB; ++q) fit = e.JB[q] == e0.JB[q] && e.IB[q] == e0.IB[q] && !std::isnan(e.lnX[q]);
             if (!fit) break;
         }
         if (n < 2 || !(std::fabs(x - t[0]) <= 2.5 * std::fabs(t[0] - t[1]))) return;
-        // The Lagrange weights of the kept states at x.
+        // The Lagrange weights of the kept cases at x.
         double w[NKEEP];
         for (int i = 0; i < n; ++i) {
             w[i] = 1.0;
             for (int l = 0; l < n; ++l)
                 if (l != i) w[i] *= (x - t[l]) / (t[i] - t[l]);
         }
-        for (int q = 1; q <= last.NB; ++q) {
+        for (int q = 1; q <= e0.NB; ++q) {
             double y = 0.0;
             for (int i = 0; i < n; ++i) y += w[i] * k_[i].lnX[q];
-            s.X(last.JB(q)) = std::exp(y);
+            s.X(e0.JB[q]) = std::exp(y);
         }
         for (int m = 1; m <= last.NP; ++m) {
-            if (last.PMOLS(m) == 0.0) continue;
+            if (!(e0.present >> m & 1u)) continue;
             double y = 0.0;
             for (int i = 0; i < n; ++i) y += w[i] * k_[i].lnN[m];
             s.PMOLS(m) = std::exp(y);
         }
-        for (int q = 1; q <= last.NB; ++q) {
-            const int j = last.JB(q);
+        for (int q = 1; q <= e0.NB; ++q) {
+            const int j = e0.JB[q];
             s.MOLS(j) = s.X(j) * s.PMOLS(last.MPH(j));
         }
         double tt = 0.0, lp = 0.0;
         for (int i = 0; i < n; ++i) {
-            tt += w[i] * k_[i].st->T;
+            tt += w[i] * k_[i].T;
             lp += w[i] * k_[i].lnP;
         }
         if (tt > 0.0) test = tt;
@@ -856,12 +858,17 @@ public:
     }
 
 private:
-    using Entry = struct {
-        std::unique_ptr<STATE> st;
+    struct Entry {
         const CaseIn* c = nullptr;
-        double u[2] = {};  // its coordinates along the chain in both variables
-        double lnX[MAXA + 1] = {}, lnN[MAXP + 1] = {}, lnP = 0.0;
+        double u[2] = {};                   // its coordinates along the chain in both variables
+        double T = 0.0, lnP = 0.0;
+        int NB = 0;                         // its basis
+        int JB[MAXA + 1] = {}, IB[MAXA + 1] = {};
+        unsigned present = 0;               // bit m: phase m present
+        double lnX[MAXA + 1] = {};          // ln X of the base species (NaN: X = 0)
+        double lnN[MAXP + 1] = {};          // ln PMOLS of the present phases
     };
+    std::unique_ptr<STATE> last_;
     Entry k_[NKEEP];
     int n_ = 0;
 };
