@@ -27,7 +27,7 @@ const char* const keys =
     "  species = \"data/COMB.FRD\"      species file (.DAT or .FRD, told by the content);\n"
     "                                  relative: beside the problem file, else here\n"
     "  phases = [[\"*\"], [\"C(gr)\"]]    species of each phase; \"*\" all gases, \"#\" all condensed\n"
-    "  warm = true                     start each case from the last converged one\n"
+    "  warm = true                     start each case from the converged ones before it\n"
     "  [reactants]  NAME = mols  or  NAME = { mols = .., T = .. (K) | h = .. (J/mol) }\n"
     "  [atoms]      SYMBOL = mols      (instead of [reactants])\n"
     "  [units]      P = \"atm\"          atm, bar, Pa, kPa, MPa, psia\n"
