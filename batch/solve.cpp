@@ -770,10 +770,12 @@ public:
         e.lnP = std::log(t.P);
         e.NB = t.NB;
         e.present = 0;
+        // (A frozen composition has no base species: no warm start is made from it.)
         for (int q = 1; q <= t.NB; ++q) {
-            e.JB[q] = t.JB(q);
+            const int j = t.JB(q);
+            e.JB[q] = j;
             e.IB[q] = t.IB(q);
-            e.lnX[q] = t.X(t.JB(q)) > 0.0 ? std::log(t.X(t.JB(q))) : NAN;
+            e.lnX[q] = j >= 1 && j <= t.NS && t.X(j) > 0.0 ? std::log(t.X(j)) : NAN;
         }
         for (int m = 1; m <= t.NP; ++m) {
             if (t.PMOLS(m) > 0.0) e.present |= 1u << m;
