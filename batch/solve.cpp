@@ -1,7 +1,8 @@
 // solve.cpp: every call of the batch program into the engine.
 //
 // A case is first solved by the specified state iteration (SPROP), warm from the
-// last converged case of its chain or from the fresh initial estimate.  When that
+// converged cases before it in its chain (their composition carried on along the
+// chain: Kept) or from the fresh initial estimate.  When that
 // fails, the fallbacks are tried in order, each from a state that satisfies the
 // engine's own convergence tests:
 //   "fresh estimate"   the iteration again from the fresh estimate (after a warm try);

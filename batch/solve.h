@@ -1,9 +1,9 @@
 // solve.h: the cases of a sweep solved by the engine.
 //
-// A sweep is cut into chains (the runs of its innermost list); the cases of a chain
-// are solved in order, each started from the last converged case of its chain when
-// the case is warm, so that the results depend on the chain alone and never on how
-// the chains are shared among threads.
+// A sweep is cut into chains (the runs of its innermost list, in pieces); the cases
+// of a chain are solved in order, each warm case started from the converged cases
+// before it in its chain, so that the results depend on the chain alone and never on
+// how the chains are shared among threads.
 #pragma once
 #include <string>
 #include <vector>
