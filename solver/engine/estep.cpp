@@ -9,7 +9,10 @@
 // same conditioned row (a fresh base, brought in by FRESHB) and the most abundant
 // species with a negative conditioned atom number (the partner of a base species
 // whose conditioned population is zero, whose equation becomes a ratio with it).
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/fmax.h"
 #include "common/format.h"
@@ -217,15 +220,62 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     S.IERR = ierr::OK;
 }
 
+namespace {
+
+// Row L of FJBZ's memo, emptied unless it was filled with the atom numbers, the
+// independent atoms and the conditioning row of now (all compared bit for bit).
+void memo_row(STATE& S, int L)
+{
+    CandidateMemo& MM = S.KEEP.candidates;
+    static_assert(MAXS <= 32, "one bit per species");
+    if (MM.ns != S.NS ||
+        std::memcmp(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS) != 0) {
+        // Other atom numbers (another problem): every row goes.
+        std::memcpy(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS);
+        MM.ns = S.NS;
+        for (int K = 1; K <= MAXA; ++K) MM.nb(K) = 0;
+    }
+    bool SAME = MM.nb(L) == S.NB;
+    for (int K = 1; K <= S.NB && SAME; ++K)
+        SAME = MM.ib(K, L) == S.IB(K) &&
+               std::bit_cast<std::uint64_t>(MM.c(K, L)) == std::bit_cast<std::uint64_t>(S.C(L, K));
+    if (SAME) return;
+    MM.nb(L) = S.NB;
+    for (int K = 1; K <= S.NB; ++K) {
+        MM.ib(K, L) = S.IB(K);
+        MM.c(K, L) = S.C(L, K);
+    }
+    MM.have(L) = 0;
+}
+
+// Step 3.1 of FJBZ: the conditioned atom number of species J in row L, rounding
+// noise made 0.
+double conditioned_number(const STATE& S, int L, int J)
+{
+    double SUM = S.N(S.IB(1), J) * S.C(L, 1);
+    double AMAX = std::fabs(SUM);
+    for (int K = 2; K <= S.NB; ++K) {
+        const double T = S.N(S.IB(K), J) * S.C(L, K);
+        SUM = SUM + T;
+        AMAX = common::FMAX(AMAX, std::fabs(T));
+    }
+    if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
+    return SUM;
+}
+
+}  // namespace
+
 // Candidates for basis position L.  With the current element potentials, TEST is
 // the logarithm of the amount of species j in the conditioned row of L, TESTB that
 // of the base species.  JBS: the species exceeding the base by the largest factor
 // above e^0.2 (0 = none); JBZ, BZ: the most abundant species with a negative
 // conditioned atom number BZ in row L (0 = none).  Strict comparisons: the first of
-// equal values wins.
+// equal values wins.  The conditioned atom numbers and the logarithms come from the
+// memo when they were computed from the same values before.
 void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 {
     double& BS = S.KEEP.BS;  // conditioned atom number of the last JBS chosen, in any call
+    CandidateMemo& MM = S.KEEP.candidates;
 
     // 1. The base species.
     const int JL = S.JB(L);
@@ -240,25 +290,34 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     JBZ = 0;
     BZ = 0.0;
     double ZMAX = -HUGE;
+    memo_row(S, L);
     // 3. Every species outside the basis and not excluded.
     for (int J = 1; J <= S.NS; ++J) {
         if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
         // 3.1 Conditioned atom number in row L; rounding noise is 0, and a species
         //     without it does not enter the row.
-        double SUM = S.N(S.IB(1), J) * S.C(L, 1);
-        double AMAX = std::fabs(SUM);
-        for (int K = 2; K <= S.NB; ++K) {
-            const double T = S.N(S.IB(K), J) * S.C(L, K);
-            SUM = SUM + T;
-            AMAX = common::FMAX(AMAX, std::fabs(T));
+        const std::uint32_t BIT = std::uint32_t{1} << (J - 1);
+        double SUM;
+        if (MM.have(L) & BIT) {
+            SUM = MM.sum(L, J);
+        } else {
+            SUM = conditioned_number(S, L, J);
+            MM.sum(L, J) = SUM;
+            MM.have(L) |= BIT;
         }
-        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (SUM == 0.0) continue;
         // 3.2 Its log amount in the row, phase mols counted when both are present.
         const int MJ = S.MPH(J);
         double TEST = -S.G(J);
-        if (S.PMOLS(MJ) != 0.0 && S.PMOLS(ML) != 0.0)
-            TEST = TEST + std::log(std::fabs(SUM * S.PMOLS(MJ) / S.PMOLS(ML)));
+        if (S.PMOLS(MJ) != 0.0 && S.PMOLS(ML) != 0.0) {
+            const double X = std::fabs(SUM * S.PMOLS(MJ) / S.PMOLS(ML));
+            if (!(MM.logged(L) & BIT) || !(X == MM.arg(L, J))) {
+                MM.arg(L, J) = X;
+                MM.lnarg(L, J) = std::log(X);
+                MM.logged(L) |= BIT;
+            }
+            TEST = TEST + MM.lnarg(L, J);
+        }
         for (int K = 1; K <= S.NB; ++K) TEST = TEST + S.N(S.IB(K), J) * S.LAMDA(K);
         // 3.3 Monitor.
         if (S.MONLEV >= 4)

@@ -4,6 +4,8 @@
 // never reset between runs.  A fresh state has a fresh memory, with the values the
 // routines start from; two states solve two problems side by side without meeting.
 #pragma once
+#include <cstdint>
+
 #include "common/arr.h"
 #include "solver/state/limits.h"
 
@@ -61,6 +63,26 @@ struct EQVARS {
     int NTOT = 0;                     // order NB + NPA of its system
 };
 
+// FJBZ's memo of values it would compute again bit for bit.  The conditioned atom
+// number of species j in basis row L depends only on the atom numbers N, the
+// independent atoms IB(1..NB) and the row C(L,1..NB), which stay the same over the
+// repeats of the estimate and, in a sweep, from one case to the next; each row keeps
+// the key it was computed with and is emptied when the key changes.  The logarithm
+// of the same argument is the same number, so the last argument of each species'
+// logarithm is kept with its value.
+struct CandidateMemo {
+    arr2<int, MAXA, MAXS> n{};          // the atom numbers of the rows' values
+    int ns = 0;                         // ... of that many species
+    arr1<int, MAXA> nb{};               // per row L: its NB (0: the row is empty) ...
+    arr2<int, MAXA, MAXA> ib{};         // ... IB(k), at (k, L) ...
+    arr2<double, MAXA, MAXA> c{};       // ... and C(L, k), at (k, L)
+    arr1<std::uint32_t, MAXA> have{};   // per row: bit j-1 set when sum(L, j) is known
+    arr2<double, MAXA, MAXS> sum{};     // conditioned atom number of j in row L
+    arr1<std::uint32_t, MAXA> logged{}; // per row: bit j-1 set when arg(L, j) is kept
+    arr2<double, MAXA, MAXS> arg{};     // the last argument of j's logarithm in row L
+    arr2<double, MAXA, MAXS> lnarg{};   // ... and its logarithm
+};
+
 struct MEMORY {
     EQVARS EQ{};                      // EQUIL's iteration variables
     // EPROP: the state of the last evaluation that reached the property sums (the
@@ -76,6 +98,7 @@ struct MEMORY {
     // FJBZ: conditioned atom number of the last fresh base it chose, in any call (its
     // monitor line prints it also when this call chose none).
     double BS = 0.0;
+    CandidateMemo candidates{};       // FJBZ's memo
 };
 
 }  // namespace engine
