@@ -12,7 +12,10 @@
 //          PMOLS present
 // IERR: 0 done; 1 pass limit or singular system; 3 the populations cannot be met.
 // Leaves the multipliers of the last pass in SLAMDA (first element potentials).
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/fmax.h"
 #include "common/format.h"
@@ -296,6 +299,62 @@ void end_stage1(STATE& S, SIMPLEX& W)
     W.IPASS = 0;
 }
 
+// The first stage from SIMP1's memo, when it was computed from the same atom numbers,
+// populations and starting codes (compared bit for bit): its end state is put in
+// place as the stage would leave it, and the second stage follows.  KB0 holds the
+// starting codes of the real species.
+bool recall_stage1(STATE& S, SIMPLEX& W, const arr1<int, MAXS>& KB0)
+{
+    const SimplexMemo& MM = S.KEEP.simplex;
+    if (!MM.kept || MM.na != W.NA || MM.ns != W.NS) return false;
+    if (std::memcmp(MM.n.data(), S.N.data(), sizeof(int) * MAXA * W.NS) != 0) return false;
+    if (std::memcmp(MM.kb.data(), KB0.data(), sizeof(int) * W.NS) != 0) return false;
+    for (int I = 1; I <= W.NA; ++I)
+        if (std::bit_cast<std::uint64_t>(MM.a(I)) != std::bit_cast<std::uint64_t>(S.A(I))) return false;
+    W.NBX = MM.nb;
+    for (int K = 1; K <= W.NA; ++K) {
+        W.IBX(K) = MM.ib(K);
+        W.JBX(K) = MM.jb(K);
+        S.SLAMDA(K) = MM.slamda(K);
+        for (int M = 1; M <= W.NA; ++M) S.AMAT(K, M) = MM.amat(K, M);
+        S.AMAT(K, MAXM + 1) = MM.rhs(K);
+    }
+    for (int J = 1; J <= W.NS + W.NA; ++J) {
+        W.KBX(J) = MM.kbx(J);
+        S.MOLS(J) = MM.mols(J);
+    }
+    S.IERR = ierr::OK;
+    W.ISTAGE = 2;
+    W.NT = W.NS;
+    W.IPASS = 0;
+    return true;
+}
+
+// Keep the end state of a first stage, computed from the starting codes KB0, in
+// SIMP1's memo.
+void keep_stage1(STATE& S, const SIMPLEX& W, const arr1<int, MAXS>& KB0)
+{
+    SimplexMemo& MM = S.KEEP.simplex;
+    MM.kept = true;
+    MM.na = W.NA;
+    MM.ns = W.NS;
+    std::memcpy(MM.n.data(), S.N.data(), sizeof(int) * MAXA * W.NS);
+    std::memcpy(MM.kb.data(), KB0.data(), sizeof(int) * W.NS);
+    for (int I = 1; I <= W.NA; ++I) MM.a(I) = S.A(I);
+    MM.nb = W.NBX;
+    for (int K = 1; K <= W.NA; ++K) {
+        MM.ib(K) = W.IBX(K);
+        MM.jb(K) = W.JBX(K);
+        MM.slamda(K) = S.SLAMDA(K);
+        for (int M = 1; M <= W.NA; ++M) MM.amat(K, M) = S.AMAT(K, M);
+        MM.rhs(K) = S.AMAT(K, MAXM + 1);
+    }
+    for (int J = 1; J <= W.NS + W.NA; ++J) {
+        MM.kbx(J) = W.KBX(J);
+        MM.mols(J) = S.MOLS(J);
+    }
+}
+
 }  // namespace
 
 void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
@@ -304,6 +363,8 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
     SIMPLEX W{IBX, JBX, KBX, NBX};
     W.NA = S.NA;
     W.NS = S.NS;
+    arr1<int, MAXS> KB0;  // the starting codes of the real species
+    for (int J = 1; J <= W.NS; ++J) KB0(J) = KBX(J);
     // 1.-4.
     start(S, W, IMODE);
     // 5. One pass limit for both stages.
@@ -313,6 +374,9 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
     const int LIMPAS = 2 * W.NT;
 
     for (;;) {
+        // The first stage as computed before from the same values, unless its
+        // monitor lines are asked for.
+        if (W.ISTAGE == 1 && S.MONLEV < 3 && recall_stage1(S, W, KB0)) continue;
         // 6. Start of a stage.
         if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' SIMP1: IB =',20I3)", FLIST().is(&W.IBX(1), W.NBX));
         // 7.-14. The passes of the stage.
@@ -329,6 +393,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         if (S.IERR != ierr::OK) return;
         end_stage1(S, W);
         if (S.IERR != ierr::OK) return;
+        keep_stage1(S, W, KB0);
     }
 }
 

@@ -83,6 +83,27 @@ struct CandidateMemo {
     arr2<double, MAXA, MAXS> lnarg{};   // ... and its logarithm
 };
 
+// SIMP1's memo of its first stage.  The feasibility stage reads only the atom
+// numbers, the populations and the species barred from the basis (its costs are
+// the signs of the artificial mols, never the g/RT values), so every estimate of one
+// problem repeats it exactly; the stage's end state is kept with the values it was
+// computed from.
+struct SimplexMemo {
+    bool kept = false;                   // a stage is kept
+    int na = 0, ns = 0;                  // the key: atom kinds and species ...
+    arr2<int, MAXA, MAXS> n{};           // ... atom numbers ...
+    arr1<double, MAXA> a{};              // ... populations ...
+    arr1<int, MAXS> kb{};                // ... and basis codes at the start
+    int nb = 0;                          // the end state: NBX ...
+    arr1<int, MAXA> ib{};                // ... IBX, JBX, KBX and the mols ...
+    arr1<int, MAXA> jb{};
+    arr1<int, MAXS + MAXA> kbx{};
+    arr1<double, MAXS + MAXA> mols{};
+    arr1<double, MAXA> slamda{};         // ... the multipliers and the work matrix's
+    arr2<double, MAXA, MAXA> amat{};     // ... first NA rows and columns ...
+    arr1<double, MAXA> rhs{};            // ... and right-hand side column
+};
+
 struct MEMORY {
     EQVARS EQ{};                      // EQUIL's iteration variables
     // EPROP: the state of the last evaluation that reached the property sums (the
@@ -99,6 +120,7 @@ struct MEMORY {
     // monitor line prints it also when this call chose none).
     double BS = 0.0;
     CandidateMemo candidates{};       // FJBZ's memo
+    SimplexMemo simplex{};            // SIMP1's memo of its first stage
 };
 
 }  // namespace engine
