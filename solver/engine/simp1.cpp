@@ -41,6 +41,7 @@ struct SIMPLEX {
     int ISTAGE = 1;           // 1 feasibility, 2 optimum
     int IPASS = 0;            // passes of the stage
     int NT = 0;               // species of the stage
+    bool RHSSET = false;      // the work matrix's right-hand side column was written
 };
 
 // An artificial species?
@@ -207,6 +208,7 @@ Pass one_pass(STATE& S, SIMPLEX& W, int LIMPAS)
     int JOUT = 0, KOUT = 0;
     double TMIN = HUGE;
     ratio_test(S, W, JIN, JOUT, KOUT, TMIN);
+    W.RHSSET = true;
     if (S.IERR != ierr::OK) return Pass::fail;
     if (JOUT == 0) return Pass::stage_end;  // nothing leaves
     // 13.
@@ -236,6 +238,7 @@ void exchange_zero_artificials(STATE& S, SIMPLEX& W)
         if (!art(W, W.JBX(K))) continue;
         for (int J = 1; J <= W.NS; ++J) {
             if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
+            W.RHSSET = true;
             for (int KK = 1; KK <= W.NBX; ++KK) {
                 S.AMAT(KK, MAXM + 1) = -ncol(S, W, KK, J);
                 for (int M = 1; M <= W.NBX; ++M) S.AMAT(KK, M) = ncol(S, W, KK, W.JBX(M));
@@ -317,7 +320,7 @@ bool recall_stage1(STATE& S, SIMPLEX& W, const arr1<int, MAXS>& KB0)
         W.JBX(K) = MM.jb(K);
         S.SLAMDA(K) = MM.slamda(K);
         for (int M = 1; M <= W.NA; ++M) S.AMAT(K, M) = MM.amat(K, M);
-        S.AMAT(K, MAXM + 1) = MM.rhs(K);
+        if (MM.rhsset) S.AMAT(K, MAXM + 1) = MM.rhs(K);
     }
     for (int J = 1; J <= W.NS + W.NA; ++J) {
         W.KBX(J) = MM.kbx(J);
@@ -342,6 +345,7 @@ void keep_stage1(STATE& S, const SIMPLEX& W, const arr1<int, MAXS>& KB0)
     std::memcpy(MM.kb.data(), KB0.data(), sizeof(int) * W.NS);
     for (int I = 1; I <= W.NA; ++I) MM.a(I) = S.A(I);
     MM.nb = W.NBX;
+    MM.rhsset = W.RHSSET;
     for (int K = 1; K <= W.NA; ++K) {
         MM.ib(K) = W.IBX(K);
         MM.jb(K) = W.JBX(K);

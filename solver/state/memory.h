@@ -101,7 +101,8 @@ struct SimplexMemo {
     arr1<double, MAXS + MAXA> mols{};
     arr1<double, MAXA> slamda{};         // ... the multipliers and the work matrix's
     arr2<double, MAXA, MAXA> amat{};     // ... first NA rows and columns ...
-    arr1<double, MAXA> rhs{};            // ... and right-hand side column
+    bool rhsset = false;                 // ... and, when the stage wrote it, its
+    arr1<double, MAXA> rhs{};            // right-hand side column
 };
 
 struct MEMORY {

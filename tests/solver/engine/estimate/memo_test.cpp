@@ -1,0 +1,256 @@
+// Tests of the values the estimate keeps in the engine's memory to avoid computing
+// them again (FJBZ's conditioned atom numbers and logarithms, SIMP1's first
+// stage): a state whose memory is full of earlier problems and earlier estimates
+// must give, bit for bit and monitor line for monitor line, what a fresh state
+// gives, and what FJBZ computed before it kept anything.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "common/fmax.h"
+#include "common/format.h"
+#include "solver/engine/engine.h"
+#include "tests/support/harness.h"
+
+using engine::HUGE;
+using engine::MAXA;
+using engine::MAXM;
+using engine::MAXS;
+using engine::SMALL;
+using engine::STATE;
+
+namespace {
+
+std::uint64_t bits(double X) { return std::bit_cast<std::uint64_t>(X); }
+
+// FJBZ as it was before it kept anything: every conditioned atom number and every
+// logarithm computed on every call.
+void REF_FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
+{
+    double& BS = S.KEEP.BS;
+    const int JL = S.JB(L);
+    const int ML = S.MPH(JL);
+    if (S.MONLEV >= 3)
+        common::WRITE(*S.IO, S.MONOUT, "(/' FJBZ: L,JL,ML = ',3I3)", common::FLIST().i(L).i(JL).i(ML));
+    double TESTB = -S.G(JL);
+    for (int K = 1; K <= S.NB; ++K) TESTB = TESTB + S.N(S.IB(K), JL) * S.LAMDA(K);
+    double TMAX = TESTB + (double)0.2f;
+    JBS = 0;
+    JBZ = 0;
+    BZ = 0.0;
+    double ZMAX = -HUGE;
+    for (int J = 1; J <= S.NS; ++J) {
+        if (S.KB(J) == 1 || S.KB(J) == 4) continue;
+        double SUM = S.N(S.IB(1), J) * S.C(L, 1);
+        double AMAX = std::fabs(SUM);
+        for (int K = 2; K <= S.NB; ++K) {
+            const double T = S.N(S.IB(K), J) * S.C(L, K);
+            SUM = SUM + T;
+            AMAX = common::FMAX(AMAX, std::fabs(T));
+        }
+        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
+        if (SUM == 0.0) continue;
+        const int MJ = S.MPH(J);
+        double TEST = -S.G(J);
+        if (S.PMOLS(MJ) != 0.0 && S.PMOLS(ML) != 0.0)
+            TEST = TEST + std::log(std::fabs(SUM * S.PMOLS(MJ) / S.PMOLS(ML)));
+        for (int K = 1; K <= S.NB; ++K) TEST = TEST + S.N(S.IB(K), J) * S.LAMDA(K);
+        if (S.MONLEV >= 4)
+            common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
+                          common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
+        if (TEST > TMAX && (S.PMOLS(MJ) != 0.0 || MJ == ML)) {
+            TMAX = TEST;
+            JBS = J;
+            BS = SUM;
+        }
+        if (SUM < 0.0 && TEST > ZMAX) {
+            ZMAX = TEST;
+            JBZ = J;
+            BZ = SUM;
+        }
+    }
+    if (S.MONLEV >= 3)
+        common::WRITE(*S.IO, S.MONOUT, "(' BZ,JBZ,BS,JBS:  ',2(E12.4,I4))",
+                      common::FLIST().r(BZ).i(JBZ).r(BS).i(JBS));
+}
+
+// A random problem of NA atoms and NS species in NP phases, atom numbers -1..3
+// (mostly 0), g/RT values and populations; nothing solved yet.
+void RANDOM_PROBLEM(std::mt19937& R, STATE& S)
+{
+    S.NA = 1 + (int)(R() % 5);
+    S.NP = 1 + (int)(R() % 3);
+    S.NS = 0;
+    for (int M = 1; M <= S.NP; ++M) { S.NSP(M) = 1 + (int)(R() % 5); S.NS += S.NSP(M); }
+    int J = 0;
+    for (int M = 1; M <= S.NP; ++M)
+        for (int K = 0; K < S.NSP(M); ++K) {
+            ++J;
+            S.MPH(J) = M;
+            S.SNAME(J).set("S" + std::to_string(J));
+        }
+    for (int I = 1; I <= S.NA; ++I) S.ANAME(I).set(std::string(1, (char)('A' + I - 1)));
+    for (J = 1; J <= S.NS; ++J) {
+        for (int I = 1; I <= S.NA; ++I) S.N(I, J) = (R() % 3 == 0) ? (int)(R() % 5) - 1 : 0;
+        S.G(J) = -((int)(R() % 400)) / 10.0;
+    }
+    for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
+    for (J = 1; J <= S.NS; ++J) {
+        if (R() % 2) {
+            const double M = (1 + R() % 9) / 4.0;
+            for (int I = 1; I <= S.NA; ++I) S.A(I) += S.N(I, J) * M;
+        }
+    }
+}
+
+// Everything the estimate writes, bit for bit.
+void EXPECT_SAME_ESTIMATE(const STATE& A, const STATE& B, int CASE)
+{
+    ASSERT_EQ(A.IERR, B.IERR) << CASE;
+    ASSERT_EQ(A.NB, B.NB) << CASE;
+    for (int J = 1; J <= MAXS + MAXA; ++J) {
+        EXPECT_EQ(bits(A.MOLS(J)), bits(B.MOLS(J))) << CASE << " MOLS " << J;
+        EXPECT_EQ(A.KB(J), B.KB(J)) << CASE << " KB " << J;
+    }
+    for (int J = 1; J <= MAXS; ++J) EXPECT_EQ(bits(A.X(J)), bits(B.X(J))) << CASE << " X " << J;
+    for (int M = 1; M <= engine::MAXP; ++M) EXPECT_EQ(bits(A.PMOLS(M)), bits(B.PMOLS(M))) << CASE;
+    for (int K = 1; K <= MAXA; ++K) {
+        EXPECT_EQ(A.IB(K), B.IB(K)) << CASE << " IB " << K;
+        EXPECT_EQ(A.JB(K), B.JB(K)) << CASE << " JB " << K;
+        EXPECT_EQ(bits(A.LAMDA(K)), bits(B.LAMDA(K))) << CASE << " LAMDA " << K;
+        EXPECT_EQ(bits(A.SLAMDA(K)), bits(B.SLAMDA(K))) << CASE << " SLAMDA " << K;
+        EXPECT_EQ(bits(A.PC(K)), bits(B.PC(K))) << CASE << " PC " << K;
+        for (int L = 1; L <= MAXA; ++L) EXPECT_EQ(bits(A.C(K, L)), bits(B.C(K, L))) << CASE;
+    }
+    for (int K = 1; K <= MAXM; ++K)
+        for (int L = 1; L <= MAXM + 1; ++L)
+            EXPECT_EQ(bits(A.AMAT(K, L)), bits(B.AMAT(K, L))) << CASE << " AMAT " << K << "," << L;
+    EXPECT_EQ(A.KEEP.JBZ, B.KEEP.JBZ) << CASE;
+    EXPECT_EQ(bits(A.KEEP.BZ), bits(B.KEEP.BZ)) << CASE;
+    EXPECT_EQ(A.KEEP.JBS, B.KEEP.JBS) << CASE;
+    EXPECT_EQ(bits(A.KEEP.BS), bits(B.KEEP.BS)) << CASE;
+}
+
+}  // namespace
+
+// FJBZ in one state over a sequence of calls, against the computation of every
+// value on every call: the same results and, at level 4, the same monitor lines,
+// while the basis, the conditioning rows, the phase mols, the potentials and the
+// atom numbers change between the calls (one at a time, or not at all), with rows
+// that are zero, negative zeros, values that cancel to rounding noise, empty
+// phases, and NaN and infinite entries.
+TEST(EstimateMemo, FjbzAsComputedEveryTime)
+{
+    std::mt19937 R(11);
+    const double NAN_ = std::numeric_limits<double>::quiet_NaN();
+    const double INF = std::numeric_limits<double>::infinity();
+    auto pick = [&](double A) {
+        switch (R() % 16) {
+        case 0: return 0.0;
+        case 1: return -0.0;
+        case 2: return 1.0;
+        case 3: return -1.0;
+        case 4: return R() % 8 == 0 ? NAN_ : 1e-13;
+        case 5: return R() % 8 == 0 ? INF : 1.0 + 1e-13;
+        default: return A * ((int)(R() % 2001) - 1000) / 250.0;
+        }
+    };
+    STATE S{};
+    S.IO = &harness::IO();
+    int CALLS = 0;
+    for (int PROBLEM = 0; PROBLEM < 60; ++PROBLEM) {
+        RANDOM_PROBLEM(R, S);
+        S.NB = 1 + (int)(R() % S.NA);
+        for (int K = 1; K <= S.NA; ++K) S.IB(K) = K;
+        for (int K = 1; K <= S.NA; ++K) std::swap(S.IB(K), S.IB(1 + (int)(R() % S.NA)));
+        for (int STEP = 0; STEP < 40; ++STEP) {
+            const int WHAT = STEP == 0 ? -1 : (int)(R() % 8);
+            if (WHAT == -1 || WHAT == 0) {  // a new basis
+                for (int J = 1; J <= S.NS; ++J) S.KB(J) = R() % 6 == 0 ? 4 : 0;
+                for (int K = 1; K <= S.NB; ++K) {
+                    S.JB(K) = 1 + (int)(R() % S.NS);
+                    S.KB(S.JB(K)) = 1;
+                }
+            }
+            if (WHAT == -1 || WHAT == 1)  // a new conditioning
+                for (int K = 1; K <= S.NB; ++K)
+                    for (int L = 1; L <= S.NB; ++L) S.C(K, L) = pick(1.0);
+            if (WHAT == 2)  // one element of a row, perhaps only its sign
+                S.C(1 + (int)(R() % S.NB), 1 + (int)(R() % S.NB)) *= R() % 2 ? -1.0 : 3.0;
+            if (WHAT == -1 || WHAT == 3)
+                for (int M = 1; M <= S.NP; ++M) S.PMOLS(M) = R() % 4 == 0 ? 0.0 : pick(5.0);
+            if (WHAT == -1 || WHAT == 4)
+                for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = R() % 20 == 0 ? HUGE : pick(10.0);
+            if (WHAT == 5) S.N(1 + (int)(R() % S.NA), 1 + (int)(R() % S.NS)) += 1;  // other atom numbers
+            if (WHAT == 6) std::swap(S.IB(1), S.IB(S.NB));  // the same atoms in another order
+            // WHAT 7: the same values again.
+            S.MONLEV = R() % 4 == 0 ? 4 : 0;
+            for (int L = 1; L <= S.NB; ++L) {
+                STATE REF = S;
+                int JBZ = -1, JBS = -1, RJBZ = -1, RJBS = -1;
+                double BZ = -1.0, RBZ = -1.0;
+                const harness::CONRES A = harness::CONRUN("", [&] { engine::FJBZ(S, L, JBZ, BZ, JBS); });
+                const harness::CONRES B = harness::CONRUN("", [&] { REF_FJBZ(REF, L, RJBZ, RBZ, RJBS); });
+                ++CALLS;
+                ASSERT_EQ(JBZ, RJBZ) << PROBLEM << " " << STEP << " " << L;
+                ASSERT_EQ(JBS, RJBS) << PROBLEM << " " << STEP << " " << L;
+                ASSERT_EQ(bits(BZ), bits(RBZ)) << PROBLEM << " " << STEP << " " << L;
+                ASSERT_EQ(bits(S.KEEP.BS), bits(REF.KEEP.BS)) << PROBLEM << " " << STEP << " " << L;
+                ASSERT_EQ(A.OUT, B.OUT) << PROBLEM << " " << STEP << " " << L;
+            }
+        }
+    }
+    EXPECT_GT(CALLS, 3000);
+}
+
+// SIMP1 and the whole estimate in one state over a sequence of problems, each
+// estimated several times at other g/RT values (and at times with other
+// populations, atom numbers or excluded species), against a fresh state for each
+// estimate: bit for bit the same.  The kept first stage of SIMP1 is used only
+// below monitor level 3, so the estimates here run without a monitor.
+TEST(EstimateMemo, KeptValuesGiveTheFreshEstimate)
+{
+    std::mt19937 R(5);
+    STATE WARM{};
+    WARM.IO = &harness::IO();
+    int DONE = 0, CASE = 0;
+    for (int PROBLEM = 0; PROBLEM < 400; ++PROBLEM) {
+        STATE P{};
+        P.IO = &harness::IO();
+        RANDOM_PROBLEM(R, P);
+        for (int RUN = 0; RUN < 6; ++RUN, ++CASE) {
+            if (RUN > 0) {
+                for (int J = 1; J <= P.NS; ++J) P.G(J) = -((int)(R() % 400)) / 10.0;
+                const int WHAT = (int)(R() % 8);
+                if (WHAT == 0) P.A(1 + (int)(R() % P.NA)) += 0.25;
+                if (WHAT == 1) P.N(1 + (int)(R() % P.NA), 1 + (int)(R() % P.NS)) += 1;
+            }
+            // Both start from the problem; only the kept values differ (the rest of
+            // the engine's memory, FJBZ's last results, is that of the problem).
+            STATE FRESH = P;
+            STATE KEPT = P;
+            KEPT.KEEP.candidates = WARM.KEEP.candidates;
+            KEPT.KEEP.simplex = WARM.KEEP.simplex;
+            const int HOW = (int)(R() % 3);
+            if (HOW == 0) {  // the estimate
+                engine::INITEQ(FRESH);
+                engine::INITEQ(KEPT);
+            } else {  // SIMP1 alone, some species excluded, either cost
+                for (int J = 1; J <= P.NS; ++J) FRESH.KB(J) = KEPT.KB(J) = R() % 5 == 0 ? 4 : 0;
+                for (int M = 1; M <= P.NP; ++M) FRESH.PMOLS(M) = KEPT.PMOLS(M) = (double)(R() % 3);
+                engine::SIMP1(FRESH, FRESH.IB, FRESH.JB, FRESH.KB, FRESH.NB, HOW - 1);
+                engine::SIMP1(KEPT, KEPT.IB, KEPT.JB, KEPT.KB, KEPT.NB, HOW - 1);
+            }
+            EXPECT_SAME_ESTIMATE(FRESH, KEPT, CASE);
+            if (FRESH.IERR == 0) ++DONE;
+            WARM.KEEP = KEPT.KEEP;
+        }
+    }
+    EXPECT_GT(DONE, 1000);
+}
