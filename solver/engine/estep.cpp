@@ -25,6 +25,9 @@ namespace {
 using common::FLIST;
 using common::WRITE;
 
+void memo_problem(STATE& S);
+void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
+
 // The equation of a basis position, steps 2.3-2.4.
 enum class Row { normal, zero, rare };
 
@@ -162,6 +165,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     // 1. Entry.
     if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
     IFLAG = iflag::SOLVED;
+    if (IREST == 0) memo_problem(S);  // for the FJBZ calls of step 2.2
 
     // 2. One equation per basis position.
     for (int K = 1; K <= S.NB; ++K) {
@@ -173,7 +177,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
         // 2.2 Fresh estimate: candidates; a much more abundant species of the row
         //     replaces the base species (not at the first NFIX positions).
         if (IREST == 0) {
-            FJBZ(S, K, JBZ, BZ, JBS);
+            candidates(S, K, JBZ, BZ, JBS);  // FJBZ
             if (NFIX < K && JBS != 0 && JBZ != JBS) {
                 S.KB(JBS) = kb::FRESH;
                 IFLAG = iflag::FRESH;
@@ -222,19 +226,26 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
 
 namespace {
 
-// Row L of FJBZ's memo, emptied unless it was filled with the atom numbers, the
-// independent atoms and the conditioning row of now (all compared bit for bit).
-void memo_row(STATE& S, int L)
+// FJBZ's memo emptied unless its rows were computed with the atom numbers of now
+// (the engine never changes them: they are compared once for all the calls of an
+// estimate step).
+void memo_problem(STATE& S)
 {
     CandidateMemo& MM = S.KEEP.candidates;
     static_assert(MAXS <= 32, "one bit per species");
     if (MM.ns != S.NS ||
         std::memcmp(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS) != 0) {
-        // Other atom numbers (another problem): every row goes.
         std::memcpy(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS);
         MM.ns = S.NS;
         for (int K = 1; K <= MAXA; ++K) MM.nb(K) = 0;
     }
+}
+
+// Row L of FJBZ's memo, emptied unless it was filled with the independent atoms and
+// the conditioning row of now (compared bit for bit).
+void memo_row(STATE& S, int L)
+{
+    CandidateMemo& MM = S.KEEP.candidates;
     bool SAME = MM.nb(L) == S.NB;
     for (int K = 1; K <= S.NB && SAME; ++K)
         SAME = MM.ib(K, L) == S.IB(K) &&
@@ -273,6 +284,15 @@ double conditioned_number(const STATE& S, int L, int J)
 // equal values wins.  The conditioned atom numbers and the logarithms come from the
 // memo when they were computed from the same values before.
 void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
+{
+    memo_problem(S);
+    candidates(S, L, JBZ, BZ, JBS);
+}
+
+namespace {
+
+// FJBZ with its memo's atom numbers already compared.
+void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 {
     double& BS = S.KEEP.BS;  // conditioned atom number of the last JBS chosen, in any call
     CandidateMemo& MM = S.KEEP.candidates;
@@ -341,6 +361,8 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
         common::WRITE(*S.IO, S.MONOUT, "(' BZ,JBZ,BS,JBS:  ',2(E12.4,I4))",
                       common::FLIST().r(BZ).i(JBZ).r(BS).i(JBS));
 }
+
+}  // namespace
 
 // One simplex exchange that brings the species marked 7 into the basis, starting
 // from the base-only distribution (MOLS(JB(k)) = PC(k)); the base species that
