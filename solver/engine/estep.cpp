@@ -226,7 +226,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
 
 namespace {
 
-// FJBZ's memo emptied unless its rows were computed with the atom numbers of now
+// FJBZ's memo emptied unless its values were computed with the atom numbers of now
 // (the engine never changes them: they are compared once for all the calls of an
 // estimate step).
 void memo_problem(STATE& S)
@@ -241,8 +241,10 @@ void memo_problem(STATE& S)
     }
 }
 
-// Row L of FJBZ's memo, emptied unless it was filled with the independent atoms and
-// the conditioning row of now (compared bit for bit).
+double conditioned_number(const STATE& S, int L, int J);
+
+// Row L of FJBZ's memo, computed again (for every species) unless it was computed
+// with the independent atoms and the conditioning row of now (compared bit for bit).
 void memo_row(STATE& S, int L)
 {
     CandidateMemo& MM = S.KEEP.candidates;
@@ -256,7 +258,15 @@ void memo_row(STATE& S, int L)
         MM.ib(K, L) = S.IB(K);
         MM.c(K, L) = S.C(L, K);
     }
-    MM.have(L) = 0;
+    int NJ = 0;
+    for (int J = 1; J <= S.NS; ++J) {
+        const double SUM = conditioned_number(S, L, J);
+        if (SUM == 0.0) continue;  // the species does not enter the row
+        NJ = NJ + 1;
+        MM.js(NJ, L) = J;
+        MM.sum(NJ, L) = SUM;
+    }
+    MM.count(L) = NJ;
 }
 
 // Step 3.1 of FJBZ: the conditioned atom number of species J in row L, rounding
@@ -310,27 +320,20 @@ void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     JBZ = 0;
     BZ = 0.0;
     double ZMAX = -HUGE;
+    // 3.1 The species with a conditioned atom number in row L (rounding noise is 0,
+    //     and a species without it does not enter the row), in order.
     memo_row(S, L);
-    // 3. Every species outside the basis and not excluded.
-    for (int J = 1; J <= S.NS; ++J) {
+    // 3. Every such species outside the basis and not excluded.
+    for (int I = 1; I <= MM.count(L); ++I) {
+        const int J = MM.js(I, L);
         if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
-        // 3.1 Conditioned atom number in row L; rounding noise is 0, and a species
-        //     without it does not enter the row.
-        const std::uint32_t BIT = std::uint32_t{1} << (J - 1);
-        double SUM;
-        if (MM.have(L) & BIT) {
-            SUM = MM.sum(L, J);
-        } else {
-            SUM = conditioned_number(S, L, J);
-            MM.sum(L, J) = SUM;
-            MM.have(L) |= BIT;
-        }
-        if (SUM == 0.0) continue;
+        const double SUM = MM.sum(I, L);
         // 3.2 Its log amount in the row, phase mols counted when both are present.
         const int MJ = S.MPH(J);
         double TEST = -S.G(J);
         if (S.PMOLS(MJ) != 0.0 && S.PMOLS(ML) != 0.0) {
             const double X = std::fabs(SUM * S.PMOLS(MJ) / S.PMOLS(ML));
+            const std::uint32_t BIT = std::uint32_t{1} << (J - 1);
             if (!(MM.logged(L) & BIT) || !(X == MM.arg(L, J))) {
                 MM.arg(L, J) = X;
                 MM.lnarg(L, J) = std::log(X);

@@ -67,17 +67,19 @@ struct EQVARS {
 // number of species j in basis row L depends only on the atom numbers N, the
 // independent atoms IB(1..NB) and the row C(L,1..NB), which stay the same over the
 // repeats of the estimate and, in a sweep, from one case to the next; each row keeps
-// the key it was computed with and is emptied when the key changes.  The logarithm
-// of the same argument is the same number, so the last argument of each species'
-// logarithm is kept with its value.
+// the key it was computed with, and the species whose number is not 0, and is
+// computed again when the key changes.  The logarithm of the same argument is the
+// same number, so the last argument of each species' logarithm is kept with its
+// value.
 struct CandidateMemo {
-    arr2<int, MAXA, MAXS> n{};          // the atom numbers of the rows' values
+    arr2<int, MAXA, MAXS> n{};          // the atom numbers of the values kept
     int ns = 0;                         // ... of that many species
     arr1<int, MAXA> nb{};               // per row L: its NB (0: the row is empty) ...
     arr2<int, MAXA, MAXA> ib{};         // ... IB(k), at (k, L) ...
-    arr2<double, MAXA, MAXA> c{};       // ... and C(L, k), at (k, L)
-    arr1<std::uint32_t, MAXA> have{};   // per row: bit j-1 set when sum(L, j) is known
-    arr2<double, MAXA, MAXS> sum{};     // conditioned atom number of j in row L
+    arr2<double, MAXA, MAXA> c{};       // ... C(L, k), at (k, L) ...
+    arr1<int, MAXA> count{};            // ... the species with a number not 0: how many ...
+    arr2<int, MAXS, MAXA> js{};         // ... which, in order, at (i, L) ...
+    arr2<double, MAXS, MAXA> sum{};     // ... and their conditioned atom numbers
     arr1<std::uint32_t, MAXA> logged{}; // per row: bit j-1 set when arg(L, j) is kept
     arr2<double, MAXA, MAXS> arg{};     // the last argument of j's logarithm in row L
     arr2<double, MAXA, MAXS> lnarg{};   // ... and its logarithm
