@@ -120,11 +120,16 @@ int price(STATE& S, const SIMPLEX& W)
         double SUM;
         if (W.ISTAGE == 1) SUM = art(W, J) ? -1.0 : 0.0;
         else SUM = -W.GG(J);
+        // AMAX only decides whether SUM is rounding noise.  A NaN term makes SUM a
+        // NaN, which no comparison makes noise; without one, the largest of the
+        // magnitudes (none of them NaN or -0) is this one comparison, the same as
+        // fmax gives.
         double AMAX = std::fabs(SUM);
         for (int K = 1; K <= W.NBX; ++K) {
             const double T = ncol(S, W, K, J) * S.SLAMDA(K);
             SUM = SUM + T;
-            AMAX = common::FMAX(AMAX, std::fabs(T));
+            const double AT = std::fabs(T);
+            AMAX = AT > AMAX ? AT : AMAX;
         }
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
