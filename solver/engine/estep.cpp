@@ -231,7 +231,7 @@ namespace {
 // estimate step).
 void memo_problem(STATE& S)
 {
-    CandidateMemo& MM = S.KEEP.candidates;
+    CandidateMemo& MM = S.KEEP.memo.candidates;
     static_assert(MAXS <= 32, "one bit per species");
     if (MM.ns != S.NS ||
         std::memcmp(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS) != 0) {
@@ -247,7 +247,7 @@ double conditioned_number(const STATE& S, int L, int J);
 // with the independent atoms and the conditioning row of now (compared bit for bit).
 void memo_row(STATE& S, int L)
 {
-    CandidateMemo& MM = S.KEEP.candidates;
+    CandidateMemo& MM = S.KEEP.memo.candidates;
     bool SAME = MM.nb(L) == S.NB;
     for (int K = 1; K <= S.NB && SAME; ++K)
         SAME = MM.ib(K, L) == S.IB(K) &&
@@ -305,7 +305,7 @@ namespace {
 void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 {
     double& BS = S.KEEP.BS;  // conditioned atom number of the last JBS chosen, in any call
-    CandidateMemo& MM = S.KEEP.candidates;
+    CandidateMemo& MM = S.KEEP.memo.candidates;
 
     // 1. The base species.
     const int JL = S.JB(L);

@@ -313,7 +313,7 @@ void end_stage1(STATE& S, SIMPLEX& W)
 // starting codes of the real species.
 bool recall_stage1(STATE& S, SIMPLEX& W, const arr1<int, MAXS>& KB0)
 {
-    const SimplexMemo& MM = S.KEEP.simplex;
+    const SimplexMemo& MM = S.KEEP.memo.simplex;
     if (!MM.kept || MM.na != W.NA || MM.ns != W.NS) return false;
     if (std::memcmp(MM.n.data(), S.N.data(), sizeof(int) * MAXA * W.NS) != 0) return false;
     if (std::memcmp(MM.kb.data(), KB0.data(), sizeof(int) * W.NS) != 0) return false;
@@ -342,7 +342,7 @@ bool recall_stage1(STATE& S, SIMPLEX& W, const arr1<int, MAXS>& KB0)
 // SIMP1's memo.
 void keep_stage1(STATE& S, const SIMPLEX& W, const arr1<int, MAXS>& KB0)
 {
-    SimplexMemo& MM = S.KEEP.simplex;
+    SimplexMemo& MM = S.KEEP.memo.simplex;
     MM.kept = true;
     MM.na = W.NA;
     MM.ns = W.NS;

@@ -72,17 +72,17 @@ struct EQVARS {
 // same number, so the last argument of each species' logarithm is kept with its
 // value.
 struct CandidateMemo {
-    arr2<int, MAXA, MAXS> n{};          // the atom numbers of the values kept
+    arr2<int, MAXA, MAXS> n;            // the atom numbers of the values kept
     int ns = 0;                         // ... of that many species
     arr1<int, MAXA> nb{};               // per row L: its NB (0: the row is empty) ...
-    arr2<int, MAXA, MAXA> ib{};         // ... IB(k), at (k, L) ...
-    arr2<double, MAXA, MAXA> c{};       // ... C(L, k), at (k, L) ...
-    arr1<int, MAXA> count{};            // ... the species with a number not 0: how many ...
-    arr2<int, MAXS, MAXA> js{};         // ... which, in order, at (i, L) ...
-    arr2<double, MAXS, MAXA> sum{};     // ... and their conditioned atom numbers
+    arr2<int, MAXA, MAXA> ib;           // ... IB(k), at (k, L) ...
+    arr2<double, MAXA, MAXA> c;         // ... C(L, k), at (k, L) ...
+    arr1<int, MAXA> count;              // ... the species with a number not 0: how many ...
+    arr2<int, MAXS, MAXA> js;           // ... which, in order, at (i, L) ...
+    arr2<double, MAXS, MAXA> sum;       // ... and their conditioned atom numbers
     arr1<std::uint32_t, MAXA> logged{}; // per row: bit j-1 set when arg(L, j) is kept
-    arr2<double, MAXA, MAXS> arg{};     // the last argument of j's logarithm in row L
-    arr2<double, MAXA, MAXS> lnarg{};   // ... and its logarithm
+    arr2<double, MAXA, MAXS> arg;       // the last argument of j's logarithm in row L
+    arr2<double, MAXA, MAXS> lnarg;     // ... and its logarithm
 };
 
 // SIMP1's memo of its first stage.  The feasibility stage reads only the atom
@@ -91,20 +91,35 @@ struct CandidateMemo {
 // problem repeats it exactly; the stage's end state is kept with the values it was
 // computed from.
 struct SimplexMemo {
-    bool kept = false;                   // a stage is kept
-    int na = 0, ns = 0;                  // the key: atom kinds and species ...
-    arr2<int, MAXA, MAXS> n{};           // ... atom numbers ...
-    arr1<double, MAXA> a{};              // ... populations ...
-    arr1<int, MAXS> kb{};                // ... and basis codes at the start
-    int nb = 0;                          // the end state: NBX ...
-    arr1<int, MAXA> ib{};                // ... IBX, JBX, KBX and the mols ...
-    arr1<int, MAXA> jb{};
-    arr1<int, MAXS + MAXA> kbx{};
-    arr1<double, MAXS + MAXA> mols{};
-    arr1<double, MAXA> slamda{};         // ... the multipliers and the work matrix's
-    arr2<double, MAXA, MAXA> amat{};     // ... first NA rows and columns ...
-    bool rhsset = false;                 // ... and, when the stage wrote it, its
-    arr1<double, MAXA> rhs{};            // right-hand side column
+    bool kept = false;                  // a stage is kept
+    int na, ns;                         // the key: atom kinds and species ...
+    arr2<int, MAXA, MAXS> n;            // ... atom numbers ...
+    arr1<double, MAXA> a;               // ... populations ...
+    arr1<int, MAXS> kb;                 // ... and basis codes at the start
+    int nb;                             // the end state: NBX ...
+    arr1<int, MAXA> ib;                 // ... IBX, JBX, KBX and the mols ...
+    arr1<int, MAXA> jb;
+    arr1<int, MAXS + MAXA> kbx;
+    arr1<double, MAXS + MAXA> mols;
+    arr1<double, MAXA> slamda;          // ... the multipliers and the work matrix's
+    arr2<double, MAXA, MAXA> amat;      // ... first NA rows and columns ...
+    bool rhsset;                        // ... and, when the stage wrote it, its
+    arr1<double, MAXA> rhs;             // right-hand side column
+};
+
+// The memos of the estimate.  A memo holds values that the engine would compute
+// again bit for bit, each with the values it was computed from, and is read only
+// where these are the same: it never changes a result, and it is no part of the
+// state's value.  So a copy of a state starts with empty memos and a state assigned
+// another keeps its own (the copies of a state that a program makes do not copy
+// them); only the flags that say what is kept are set, the values are written before
+// they are read.
+struct Memos {
+    CandidateMemo candidates;           // FJBZ's
+    SimplexMemo simplex;                // SIMP1's first stage
+    Memos() = default;
+    Memos(const Memos&) {}
+    Memos& operator=(const Memos&) { return *this; }
 };
 
 struct MEMORY {
@@ -122,8 +137,7 @@ struct MEMORY {
     // FJBZ: conditioned atom number of the last fresh base it chose, in any call (its
     // monitor line prints it also when this call chose none).
     double BS = 0.0;
-    CandidateMemo candidates{};       // FJBZ's memo
-    SimplexMemo simplex{};            // SIMP1's memo of its first stage
+    Memos memo;                       // the memos of the estimate
 };
 
 }  // namespace engine

@@ -231,12 +231,11 @@ TEST(EstimateMemo, KeptValuesGiveTheFreshEstimate)
                 if (WHAT == 0) P.A(1 + (int)(R() % P.NA)) += 0.25;
                 if (WHAT == 1) P.N(1 + (int)(R() % P.NA), 1 + (int)(R() % P.NS)) += 1;
             }
-            // Both start from the problem; only the kept values differ (the rest of
-            // the engine's memory, FJBZ's last results, is that of the problem).
+            // Both start from the problem: a copy starts with empty memos, a state
+            // assigned the problem keeps its own.
             STATE FRESH = P;
-            STATE KEPT = P;
-            KEPT.KEEP.candidates = WARM.KEEP.candidates;
-            KEPT.KEEP.simplex = WARM.KEEP.simplex;
+            WARM = P;
+            STATE& KEPT = WARM;
             const int HOW = (int)(R() % 3);
             if (HOW == 0) {  // the estimate
                 engine::INITEQ(FRESH);
@@ -249,7 +248,6 @@ TEST(EstimateMemo, KeptValuesGiveTheFreshEstimate)
             }
             EXPECT_SAME_ESTIMATE(FRESH, KEPT, CASE);
             if (FRESH.IERR == 0) ++DONE;
-            WARM.KEEP = KEPT.KEEP;
         }
     }
     EXPECT_GT(DONE, 1000);
