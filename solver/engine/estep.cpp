@@ -237,8 +237,23 @@ void memo_problem(STATE& S)
         std::memcmp(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS) != 0) {
         std::memcpy(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS);
         MM.ns = S.NS;
+        MM.tnb = 0;
         for (int K = 1; K <= MAXA; ++K) MM.nb(K) = 0;
     }
+}
+
+// The table of the atom numbers N(IB(k), j) as reals in FJBZ's memo, made again
+// unless it was made for the independent atoms of now.
+void memo_table(STATE& S)
+{
+    CandidateMemo& MM = S.KEEP.memo.candidates;
+    bool SAME = MM.tnb == S.NB;
+    for (int K = 1; K <= S.NB && SAME; ++K) SAME = MM.tib(K) == S.IB(K);
+    if (SAME) return;
+    MM.tnb = S.NB;
+    for (int K = 1; K <= S.NB; ++K) MM.tib(K) = S.IB(K);
+    for (int J = 1; J <= S.NS; ++J)
+        for (int K = 1; K <= S.NB; ++K) MM.tn(K, J) = S.N(S.IB(K), J);
 }
 
 double conditioned_number(const STATE& S, int L, int J);
@@ -313,8 +328,9 @@ void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     if (S.MONLEV >= 3)
         common::WRITE(*S.IO, S.MONOUT, "(/' FJBZ: L,JL,ML = ',3I3)", common::FLIST().i(L).i(JL).i(ML));
     // 2. Its implied log mol fraction, and the single-precision margin.
+    memo_table(S);
     double TESTB = -S.G(JL);
-    for (int K = 1; K <= S.NB; ++K) TESTB = TESTB + S.N(S.IB(K), JL) * S.LAMDA(K);
+    for (int K = 1; K <= S.NB; ++K) TESTB = TESTB + MM.tn(K, JL) * S.LAMDA(K);
     double TMAX = TESTB + (double)0.2f;
     JBS = 0;
     JBZ = 0;
@@ -341,7 +357,7 @@ void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
             }
             TEST = TEST + MM.lnarg(L, J);
         }
-        for (int K = 1; K <= S.NB; ++K) TEST = TEST + S.N(S.IB(K), J) * S.LAMDA(K);
+        for (int K = 1; K <= S.NB; ++K) TEST = TEST + MM.tn(K, J) * S.LAMDA(K);
         // 3.3 Monitor.
         if (S.MONLEV >= 4)
             common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",

@@ -70,10 +70,13 @@ struct EQVARS {
 // the key it was computed with, and the species whose number is not 0, and is
 // computed again when the key changes.  The logarithm of the same argument is the
 // same number, so the last argument of each species' logarithm is kept with its
-// value.
+// value.  And the atom numbers N(IB(k), j) as reals, for the sums of the potentials.
 struct CandidateMemo {
     arr2<int, MAXA, MAXS> n;            // the atom numbers of the values kept
     int ns = 0;                         // ... of that many species
+    int tnb = 0;                        // the independent atoms of the table (0: none) ...
+    arr1<int, MAXA> tib;
+    arr2<double, MAXA, MAXS> tn;        // ... and N(IB(k), j) as reals, at (k, j)
     arr1<int, MAXA> nb{};               // per row L: its NB (0: the row is empty) ...
     arr2<int, MAXA, MAXA> ib;           // ... IB(k), at (k, L) ...
     arr2<double, MAXA, MAXA> c;         // ... C(L, k), at (k, L) ...
