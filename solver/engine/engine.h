@@ -16,6 +16,9 @@ void LSOLVEM(int ND, double* A, double* B, int LDB, int NRHS, int N, int& IERR);
 
 // Conditioning of the population constraints for the current basis.
 void CONDIT(STATE& S);
+// CONDIT, its results taken from the memo when they were computed for the same base
+// atom numbers and populations (below monitor level 3, which shows its lines).
+void condit_kept(STATE& S);
 
 // The initial estimate and its parts.
 void INITEQ(STATE& S);

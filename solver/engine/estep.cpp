@@ -447,7 +447,7 @@ void FRESHB(STATE& S)
     if (S.MONLEV >= 3)
         common::WRITE(*S.IO, S.MONOUT, "('  revised: ',30I2)", common::FLIST().is(&S.KB(1), S.NS));
     // 9. Conditioning of the new basis.
-    CONDIT(S);
+    condit_kept(S);
 }
 
 }  // namespace engine

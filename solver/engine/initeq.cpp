@@ -8,11 +8,57 @@
 // where the first choice is poor (FRESHB, exclusions) and the mols redistributed
 // where species must reach a target mol fraction (SIMP2).
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "common/format.h"
 #include "solver/engine/engine.h"
 
 namespace engine {
+
+void condit_kept(STATE& S)
+{
+    const int NB = S.NB;
+    if (S.MONLEV >= 3 || NB < 1) {  // its monitor lines, or nothing to solve
+        CONDIT(S);
+        return;
+    }
+    ConditMemo& MM = S.KEEP.memo.condit;
+    bool SAME = MM.kept && MM.nb == NB;
+    for (int K = 1; K <= NB && SAME; ++K) {
+        SAME = MM.ib(K) == S.IB(K) && MM.jb(K) == S.JB(K) &&
+               std::bit_cast<std::uint64_t>(MM.a(K)) == std::bit_cast<std::uint64_t>(S.A(S.IB(K)));
+        for (int L = 1; L <= NB && SAME; ++L) SAME = MM.bm(K, L) == S.N(S.IB(L), S.JB(K));
+    }
+    if (SAME) {
+        for (int K = 1; K <= NB; ++K) {
+            for (int L = 1; L <= NB; ++L) {
+                S.C(K, L) = MM.c(K, L);
+                S.AMAT(K, L) = MM.amat(K, L);
+            }
+            S.PC(K) = MM.pc(K);
+            S.AMAT(K, MAXM + 1) = MM.rhs(K);
+        }
+        S.IERR = ierr::OK;
+        return;
+    }
+    CONDIT(S);
+    if (S.IERR != ierr::OK) return;
+    MM.kept = true;
+    MM.nb = NB;
+    for (int K = 1; K <= NB; ++K) {
+        MM.ib(K) = S.IB(K);
+        MM.jb(K) = S.JB(K);
+        MM.a(K) = S.A(S.IB(K));
+        for (int L = 1; L <= NB; ++L) {
+            MM.bm(K, L) = S.N(S.IB(L), S.JB(K));
+            MM.c(K, L) = S.C(K, L);
+            MM.amat(K, L) = S.AMAT(K, L);
+        }
+        MM.pc(K) = S.PC(K);
+        MM.rhs(K) = S.AMAT(K, MAXM + 1);
+    }
+}
 
 void ESTDIS(STATE& S)
 {
@@ -68,7 +114,7 @@ void first_basis(STATE& S, arr1<double, MAXP>& PMOLD)
     for (int K = 1; K <= S.NB; ++K) S.LAMDA(K) = S.SLAMDA(K);
     for (int M = 1; M <= S.NP; ++M) PMOLD(M) = 0.0;
     // 7.-8.
-    CONDIT(S);
+    condit_kept(S);
 }
 
 // What the element potentials of an estimated distribution ask for next.

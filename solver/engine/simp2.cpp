@@ -522,7 +522,7 @@ void new_basis(STATE& S, const PROGRAMME& W)
             S.KB(J) = kb::ORDINARY;
         }
     }
-    CONDIT(S);
+    condit_kept(S);
     if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(' Exit SIMP2; KB: ',30I2)", FLIST().is(&S.KB(1), S.NS));
 }
 

@@ -110,6 +110,22 @@ struct SimplexMemo {
     arr1<double, MAXA> rhs;             // right-hand side column
 };
 
+// The memo of the conditioning of the estimate's bases.  C and PC depend only on
+// the base species' atom numbers N(IB(l), JB(k)) and the populations A(IB(l)); one
+// conditioning is kept with them, and the work matrix as the conditioning leaves it.
+struct ConditMemo {
+    bool kept = false;                  // a conditioning is kept
+    int nb;                             // the key: NB, IB, JB ...
+    arr1<int, MAXA> ib;
+    arr1<int, MAXA> jb;
+    arr2<int, MAXA, MAXA> bm;           // ... N(IB(l), JB(k)) at (k, l) ...
+    arr1<double, MAXA> a;               // ... and A(IB(l))
+    arr2<double, MAXA, MAXA> c;         // the values: C, PC, ...
+    arr1<double, MAXA> pc;
+    arr2<double, MAXA, MAXA> amat;      // ... and the work matrix's first NB rows and
+    arr1<double, MAXA> rhs;             // columns and right-hand side column
+};
+
 // The memos of the estimate.  A memo holds values that the engine would compute
 // again bit for bit, each with the values it was computed from, and is read only
 // where these are the same: it never changes a result, and it is no part of the
@@ -120,6 +136,7 @@ struct SimplexMemo {
 struct Memos {
     CandidateMemo candidates;           // FJBZ's
     SimplexMemo simplex;                // SIMP1's first stage
+    ConditMemo condit;                  // the conditioning of a basis
     Memos() = default;
     Memos(const Memos&) {}
     Memos& operator=(const Memos&) { return *this; }

@@ -1,6 +1,6 @@
 // Tests of the values the estimate keeps in the engine's memory to avoid computing
 // them again (FJBZ's conditioned atom numbers and logarithms, SIMP1's first
-// stage): a state whose memory is full of earlier problems and earlier estimates
+// stage, the conditioning of a basis): a state whose memory is full of earlier problems and earlier estimates
 // must give, bit for bit and monitor line for monitor line, what a fresh state
 // gives, and what FJBZ computed before it kept anything.
 #include <gtest/gtest.h>
@@ -212,8 +212,9 @@ TEST(EstimateMemo, FjbzAsComputedEveryTime)
 // SIMP1 and the whole estimate in one state over a sequence of problems, each
 // estimated several times at other g/RT values (and at times with other
 // populations, atom numbers or excluded species), against a fresh state for each
-// estimate: bit for bit the same.  The kept first stage of SIMP1 is used only
-// below monitor level 3, so the estimates here run without a monitor.
+// estimate: bit for bit the same.  The kept first stage of SIMP1 and the kept
+// conditioning are used only below monitor level 3, so the estimates here run
+// without a monitor.
 TEST(EstimateMemo, KeptValuesGiveTheFreshEstimate)
 {
     std::mt19937 R(5);
