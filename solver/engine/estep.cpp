@@ -102,7 +102,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
                 const int KT = S.KB(J);
                 S.KB(J) = S.KB(JP);
                 S.KB(JP) = KT;
-                CONDIT(S);  // result not examined
+                condit_kept(S);  // result not examined
                 return Zero::reordered;
             }
         }
@@ -116,7 +116,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
         S.KB(J) = kb::ORDINARY;
         JBZ = J;
         J = S.JB(K);
-        CONDIT(S);  // result not examined
+        condit_kept(S);  // result not examined
         return Zero::replaced;
     } else {
         // Both phases hold mols: X(j) PMOLS(MJ) = -BZ X(JBZ) PMOLS(MZ).

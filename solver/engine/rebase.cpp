@@ -52,7 +52,7 @@ void REBASE(STATE& S, const arr1<int, MAXP>& IPRES)
         S.IB(K) = IBR(K);
     }
     // 7. The conditioning of the new basis; its code is not examined.
-    CONDIT(S);
+    condit_kept(S);
     S.IERR = ierr::OK;
 }
 
