@@ -317,10 +317,16 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 namespace {
 
 // FJBZ with its memo's atom numbers already compared.
-void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
+// candidates() for NB = NBT independent atoms (NBT 0: any number), so that the sums
+// over the atoms are unrolled with the potentials in registers.
+template <int NBT>
+void candidates_n(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 {
     double& BS = S.KEEP.BS;  // conditioned atom number of the last JBS chosen, in any call
     CandidateMemo& MM = S.KEEP.memo.candidates;
+    const int NB = NBT > 0 ? NBT : S.NB;
+    double LAM[MAXA];  // the potentials
+    for (int K = 1; K <= NB; ++K) LAM[K - 1] = S.LAMDA(K);
 
     // 1. The base species.
     const int JL = S.JB(L);
@@ -330,7 +336,7 @@ void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     // 2. Its implied log mol fraction, and the single-precision margin.
     memo_table(S);
     double TESTB = -S.G(JL);
-    for (int K = 1; K <= S.NB; ++K) TESTB = TESTB + MM.tn(K, JL) * S.LAMDA(K);
+    for (int K = 1; K <= NB; ++K) TESTB = TESTB + MM.tn(K, JL) * LAM[K - 1];
     double TMAX = TESTB + (double)0.2f;
     JBS = 0;
     JBZ = 0;
@@ -357,7 +363,7 @@ void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
             }
             TEST = TEST + MM.lnarg(L, J);
         }
-        for (int K = 1; K <= S.NB; ++K) TEST = TEST + MM.tn(K, J) * S.LAMDA(K);
+        for (int K = 1; K <= NB; ++K) TEST = TEST + MM.tn(K, J) * LAM[K - 1];
         // 3.3 Monitor.
         if (S.MONLEV >= 4)
             common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
@@ -379,6 +385,22 @@ void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     if (S.MONLEV >= 3)
         common::WRITE(*S.IO, S.MONOUT, "(' BZ,JBZ,BS,JBS:  ',2(E12.4,I4))",
                       common::FLIST().r(BZ).i(JBZ).r(BS).i(JBS));
+}
+
+void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
+{
+    static_assert(MAXA == 8, "one case for each number of independent atoms");
+    switch (S.NB) {
+    case 1: candidates_n<1>(S, L, JBZ, BZ, JBS); break;
+    case 2: candidates_n<2>(S, L, JBZ, BZ, JBS); break;
+    case 3: candidates_n<3>(S, L, JBZ, BZ, JBS); break;
+    case 4: candidates_n<4>(S, L, JBZ, BZ, JBS); break;
+    case 5: candidates_n<5>(S, L, JBZ, BZ, JBS); break;
+    case 6: candidates_n<6>(S, L, JBZ, BZ, JBS); break;
+    case 7: candidates_n<7>(S, L, JBZ, BZ, JBS); break;
+    case 8: candidates_n<8>(S, L, JBZ, BZ, JBS); break;
+    default: candidates_n<0>(S, L, JBZ, BZ, JBS); break;
+    }
 }
 
 }  // namespace
