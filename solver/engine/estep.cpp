@@ -260,10 +260,11 @@ double conditioned_number(const STATE& S, int L, int J);
 
 // Row L of FJBZ's memo, computed again (for every species) unless it was computed
 // with the independent atoms and the conditioning row of now (compared bit for bit).
+// A row of no independent atoms is never kept.
 void memo_row(STATE& S, int L)
 {
     CandidateMemo& MM = S.KEEP.memo.candidates;
-    bool SAME = MM.nb(L) == S.NB;
+    bool SAME = MM.nb(L) != 0 && MM.nb(L) == S.NB;
     for (int K = 1; K <= S.NB && SAME; ++K)
         SAME = MM.ib(K, L) == S.IB(K) &&
                std::bit_cast<std::uint64_t>(MM.c(K, L)) == std::bit_cast<std::uint64_t>(S.C(L, K));
@@ -316,9 +317,9 @@ void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 
 namespace {
 
-// FJBZ with its memo's atom numbers already compared.
-// candidates() for NB = NBT independent atoms (NBT 0: any number), so that the sums
-// over the atoms are unrolled with the potentials in registers.
+// FJBZ with its memo's atom numbers already compared, for NB = NBT independent atoms
+// (NBT 0: any number), so that the sums over the atoms are unrolled with the
+// potentials in registers.
 template <int NBT>
 void candidates_n(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 {
@@ -387,6 +388,7 @@ void candidates_n(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
                       common::FLIST().r(BZ).i(JBZ).r(BS).i(JBS));
 }
 
+// FJBZ with its memo's atom numbers already compared.
 void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 {
     static_assert(MAXA == 8, "one case for each number of independent atoms");
