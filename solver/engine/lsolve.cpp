@@ -14,7 +14,21 @@
 // the right-hand side depends on the matrix alone (the row scales, the exchanges,
 // the factors), so each solution is, bit for bit, the one LSOLVE gives for its
 // right-hand side alone.
+//
+// The work is done on a copy of A and B whose columns have an even number of rows
+// (the odd order padded with a zero row) and start on 16 bytes, so that every
+// operation that is the same for each row of a column (the row maxima, the row
+// scaling, the subtraction of the pivot row and its rounding flush) runs on two
+// rows at once.  Each row's values are computed by the same operations on the same
+// operands in the same order as one row at a time: a multiplication, subtraction,
+// division or comparison of a pair is the IEEE operation of each of its two
+// elements.  Rows that a step must not change (beyond the active ones, or skipped)
+// are selected back bit for bit.  A and B are copied back when the routine returns,
+// also when it finds the system singular part of the way, so the caller sees them as
+// the elimination in place leaves them.
+#include <cassert>
 #include <cmath>
+#include <emmintrin.h>
 
 #include "common/fmax.h"
 #include "solver/engine/engine.h"
@@ -23,101 +37,241 @@ namespace engine {
 
 namespace {
 
-// The solver for NRHS right-hand sides, column R (0-based) of B at B + R*LDB.
-// Inlined into LSOLVE with NRHS = 1, where the loops over the right-hand sides go.
-[[gnu::always_inline]] inline void solve(int ND, double* A, double* B0, int LDB, int NRHS, int N,
+// A pair of doubles, rows 2P+1 and 2P+2 of a column (the copies' columns start on
+// 16 bytes), in an SSE2 register; a mask of a comparison of pairs has all bits of
+// an element set where it holds, none where not.
+using v2d = __m128d;
+
+constexpr double FLUSH = 1.0E-15;  // rounding threshold of this routine
+
+inline v2d load(const double* C, int P) { return _mm_load_pd(C + 2 * P); }
+inline void store(double* C, int P, v2d X) { _mm_store_pd(C + 2 * P, X); }
+inline v2d splat(double X) { return _mm_set1_pd(X); }
+// |X| of each element: the sign bit cleared, as fabs does.
+inline v2d vabs(v2d X) { return _mm_and_pd(X, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL))); }
+// M ? X : Y, element by element, bit for bit.
+inline v2d select(v2d M, v2d X, v2d Y) { return _mm_or_pd(_mm_and_pd(M, X), _mm_andnot_pd(M, Y)); }
+// The mask of the rows below LIM (0-based) of pair P: rows 2P and 2P+1.
+inline v2d below(int P, int LIM)
+{
+    return _mm_castsi128_pd(_mm_set_epi64x(2 * P + 1 < LIM ? -1LL : 0LL, 2 * P < LIM ? -1LL : 0LL));
+}
+// Does any element of a mask hold?
+inline bool any(v2d M) { return _mm_movemask_pd(M) != 0; }
+// Pair P of column C multiplied by RS, its elements outside the mask M kept.
+inline void scale_pair(double* C, int P, v2d RS) { store(C, P, _mm_mul_pd(load(C, P), RS)); }
+inline void scale_pair(double* C, int P, v2d RS, v2d M)
+{
+    const v2d X = load(C, P);
+    store(C, P, select(M, _mm_mul_pd(X, RS), X));
+}
+// Pair P of column C less F times the element of the pivot row PV, what is lost in
+// rounding flushed to 0, its elements outside the mask KEEP kept:
+//   T = X - F PV;  T = 0 if |T| < FLUSH |X|.
+inline void subtract_pair(double* C, int P, v2d F, double PV, v2d KEEP)
+{
+    const v2d X = load(C, P);
+    const v2d T = _mm_sub_pd(X, _mm_mul_pd(F, splat(PV)));
+    const v2d LOST = _mm_cmplt_pd(vabs(T), _mm_mul_pd(splat(FLUSH), vabs(X)));
+    store(C, P, select(KEEP, _mm_andnot_pd(LOST, T), X));
+}
+
+// Rows 1..LIM (0-based 0..LIM-1) of columns 1..K of the copy of A and of the
+// right-hand sides multiplied by their scales RS.
+[[gnu::always_inline]] inline void scale_rows(double* W, int LD, double* BW, int NRHS, int K, int LIM,
+                                              const v2d* RS)
+{
+    const int NFULL = LIM / 2;  // pairs wholly scaled
+    const bool HALF = LIM % 2 != 0;  // and the pair of row LIM, its second row not
+#pragma GCC unroll 16
+    for (int J = 0; J < K; ++J) {
+        double* C = W + J * LD;
+#pragma GCC unroll 8
+        for (int P = 0; P < NFULL; ++P) scale_pair(C, P, RS[P]);
+        if (HALF) scale_pair(C, NFULL, RS[NFULL], below(NFULL, LIM));
+    }
+    for (int R = 0; R < NRHS; ++R) {
+        double* C = BW + R * LD;
+#pragma GCC unroll 8
+        for (int P = 0; P < NFULL; ++P) scale_pair(C, P, RS[P]);
+        if (HALF) scale_pair(C, NFULL, RS[NFULL], below(NFULL, LIM));
+    }
+}
+
+// The solver of order N for NRHS right-hand sides, column R (0-based) of B at
+// B + R*LDB.  NF > 0 is the order known when compiling (N = NF), so that the loops
+// over rows and columns unroll; NF = 0 any order up to MAXM.  Inlined into LSOLVE
+// with NRHS = 1, where the loops over the right-hand sides go.
+template <int NF>
+[[gnu::always_inline]] inline void solve(int ND, double* A, double* B0, int LDB, int NRHS, int NA,
                                          int& IERR)
 {
-    auto a = [=](int I, int J) -> double& { return A[(J - 1) * ND + (I - 1)]; };
-    constexpr double FLUSH = 1.0E-15;  // rounding threshold of this routine
+    const int N = NF > 0 ? NF : NA;
+    assert(N <= MAXM && NRHS <= MAXM);
+    if (N < 1) {  // no unknowns: the first "unknown" is divided as at order 1
+        if (A[0] == 0.0) { IERR = ierr::SINGULAR; return; }
+        for (int R = 0; R < NRHS; ++R) B0[R * LDB] = B0[R * LDB] / A[0];
+        IERR = ierr::OK;
+        return;
+    }
+    const int LD = (N + 1) & ~1;  // rows of the copies: even
+    alignas(16) double W[MAXM * MAXM];
+    alignas(16) double BW[MAXM * MAXM];
+    // Column J (0-based) of the copy of A, right-hand side R of the copy of B.
+    auto col = [&](int J) { return W + J * LD; };
+    auto rhs = [&](int R) { return BW + R * LD; };
+#pragma GCC unroll 16
+    for (int J = 0; J < N; ++J) {
+#pragma GCC unroll 16
+        for (int I = 0; I < N; ++I) col(J)[I] = A[J * ND + I];
+        if (LD != N) col(J)[N] = 0.0;
+    }
+    for (int R = 0; R < NRHS; ++R) {
+#pragma GCC unroll 16
+        for (int I = 0; I < N; ++I) rhs(R)[I] = B0[R * LDB + I];
+        if (LD != N) rhs(R)[N] = 0.0;
+    }
+    // What the caller gets back, whenever the routine returns.
+    auto finish = [&](int CODE) {
+#pragma GCC unroll 16
+        for (int J = 0; J < N; ++J)
+#pragma GCC unroll 16
+            for (int I = 0; I < N; ++I) A[J * ND + I] = col(J)[I];
+        for (int R = 0; R < NRHS; ++R)
+#pragma GCC unroll 16
+            for (int I = 0; I < N; ++I) B0[R * LDB + I] = rhs(R)[I];
+        IERR = CODE;
+    };
 
-    // 1. Eliminate column K from rows 1..K-1, for K = N down to 2.
+    // 1. Eliminate column K from rows 1..K-1, for K = N down to 2 (here row and
+    //    column K are index K-1).
+#pragma GCC unroll 16
     for (int K = N; K >= 2; --K) {
+        const int NP = (K + 1) / 2;  // pairs holding rows 1..K
         // 1.1 Scale each active row by its largest element, so that the pivot search
         //     compares rows of any magnitude fairly; a zero row is singular.
-        for (int I = 1; I <= K; ++I) {
-            // fmax(SMAX, |A(I,J)|): SMAX starts at 0 and so is never NaN, and |A(I,J)|
-            // is never -0, so the larger of the two, a NaN ignored, is this one
-            // comparison (a single maximum instruction).
-            double SMAX = 0.0;
-            for (int J = 1; J <= K; ++J) {
-                const double X = std::fabs(a(I, J));
-                SMAX = X > SMAX ? X : SMAX;
+        //     fmax(SMAX, |A(I,J)|): SMAX starts at 0 and so is never NaN, and |A(I,J)|
+        //     is never -0, so the larger of the two, a NaN ignored, is this one
+        //     comparison.  The rows are scaled in order: a zero row I stops the
+        //     routine with rows 1..I-1 scaled and the others as they were.
+        v2d SMAX[MAXM / 2];
+#pragma GCC unroll 8
+        for (int P = 0; P < NP; ++P) SMAX[P] = _mm_setzero_pd();
+#pragma GCC unroll 16
+        for (int J = 0; J < K; ++J)
+#pragma GCC unroll 8
+            for (int P = 0; P < NP; ++P) {
+                // X > SMAX ? X : SMAX, a NaN X ignored: the maximum instruction.
+                SMAX[P] = _mm_max_pd(vabs(load(col(J), P)), SMAX[P]);
             }
-            if (SMAX == 0.0) { IERR = ierr::SINGULAR; return; }
-            const double RS = 1.0 / SMAX;
-            for (int J = 1; J <= K; ++J) a(I, J) *= RS;
-            for (int R = 0; R < NRHS; ++R) B0[R * LDB + I - 1] *= RS;
+        v2d ZERO = _mm_setzero_pd();
+        v2d RS[MAXM / 2];
+#pragma GCC unroll 8
+        for (int P = 0; P < NP; ++P) {
+            ZERO = _mm_or_pd(ZERO, _mm_and_pd(_mm_cmpeq_pd(SMAX[P], _mm_setzero_pd()), below(P, K)));
+            RS[P] = _mm_div_pd(splat(1.0), SMAX[P]);
         }
+        if (any(ZERO)) {  // rows 1..LIM scaled, row LIM+1 zero
+            alignas(16) double SM[MAXM];
+            for (int P = 0; P < NP; ++P) store(SM, P, SMAX[P]);
+            int LIM = 0;
+            while (LIM < K && SM[LIM] != 0.0) ++LIM;
+            scale_rows(W, LD, BW, NRHS, K, LIM, RS);
+            return finish(ierr::SINGULAR);
+        }
+        scale_rows(W, LD, BW, NRHS, K, K, RS);
         // 1.2 Pivot: the largest |A(I,K)|; a later row wins only if strictly larger.
-        int IP = 1;
-        double PMAX = std::fabs(a(1, K));
-        for (int I = 2; I <= K; ++I) {
-            if (std::fabs(a(I, K)) > PMAX) { PMAX = std::fabs(a(I, K)); IP = I; }
+        double* CK = col(K - 1);
+        int IP = 0;
+        double PMAX = std::fabs(CK[0]);
+#pragma GCC unroll 16
+        for (int I = 1; I < K; ++I) {
+            if (std::fabs(CK[I]) > PMAX) { PMAX = std::fabs(CK[I]); IP = I; }
         }
-        if (PMAX == 0.0) { IERR = ierr::SINGULAR; return; }
+        if (PMAX == 0.0) return finish(ierr::SINGULAR);
         // 1.3 Bring the pivot row to row K (columns beyond K are no longer used).
-        if (IP != K) {
+        if (IP != K - 1) {
             double T;
             for (int R = 0; R < NRHS; ++R) {
-                double* B = B0 + R * LDB;
-                T = B[K - 1]; B[K - 1] = B[IP - 1]; B[IP - 1] = T;
+                double* C = rhs(R);
+                T = C[K - 1]; C[K - 1] = C[IP]; C[IP] = T;
             }
-            for (int J = 1; J <= K; ++J) { T = a(K, J); a(K, J) = a(IP, J); a(IP, J) = T; }
+#pragma GCC unroll 16
+            for (int J = 0; J < K; ++J) {
+                double* C = col(J);
+                T = C[K - 1]; C[K - 1] = C[IP]; C[IP] = T;
+            }
         }
         // 1.4 A zero pivot after the exchange: singular.
-        if (a(K, K) == 0.0) { IERR = ierr::SINGULAR; return; }
-        // 1.5 Subtract the pivot row; what cancels to rounding noise becomes 0.
-        for (int I = 1; I <= K - 1; ++I) {
-            if (a(I, K) == 0.0) continue;  // nothing to eliminate in this row?
-            const double F = a(I, K) / a(K, K);
-            double T;
-            for (int R = 0; R < NRHS; ++R) {
-                double* B = B0 + R * LDB;
-                T = B[I - 1] - F * B[K - 1];
-                if (std::fabs(T) < FLUSH * std::fabs(B[I - 1])) T = 0.0;
-                B[I - 1] = T;
-            }
-            for (int J = 1; J <= K - 1; ++J) {
-                T = a(I, J) - F * a(K, J);
-                if (std::fabs(T) < FLUSH * std::fabs(a(I, J))) T = 0.0;
-                a(I, J) = T;
-            }
+        if (CK[K - 1] == 0.0) return finish(ierr::SINGULAR);
+        // 1.5 Subtract the pivot row from rows 1..K-1; what cancels to rounding noise
+        //     becomes 0.  A row with nothing to eliminate (A(I,K) = 0) is left as it
+        //     is, and so is the pivot row itself where it shares a pair.
+        const v2d PIV = splat(CK[K - 1]);
+#pragma GCC unroll 8
+        for (int P = 0; P < K / 2; ++P) {
+            const v2d AK = load(CK, P);
+            // A(I,K) /= 0 (a NaN too) in a row above the pivot row.
+            const v2d KEEP = _mm_and_pd(_mm_cmpneq_pd(AK, _mm_setzero_pd()), below(P, K - 1));
+            if (!any(KEEP)) continue;
+            const v2d F = _mm_div_pd(AK, PIV);  // F = A(I,K) / A(K,K)
+            for (int R = 0; R < NRHS; ++R) subtract_pair(rhs(R), P, F, rhs(R)[K - 1], KEEP);
+#pragma GCC unroll 16
+            for (int J = 0; J < K - 1; ++J) subtract_pair(col(J), P, F, col(J)[K - 1], KEEP);
         }
     }
     // 2. The first unknown.
-    if (a(1, 1) == 0.0) { IERR = ierr::SINGULAR; return; }
+    if (W[0] == 0.0) return finish(ierr::SINGULAR);
     for (int R = 0; R < NRHS; ++R) {
-        double* B = B0 + R * LDB;
-        auto b = [=](int I) -> double& { return B[I - 1]; };
-        b(1) = b(1) / a(1, 1);
+        double* B = rhs(R);
+        B[0] = B[0] / W[0];
         // 3. Forward substitution; a sum lost in rounding becomes 0.
-        for (int I = 2; I <= N; ++I) {
-            double SUM = b(I);
-            double M = std::fabs(b(I));
-            for (int J = 1; J <= I - 1; ++J) {
-                const double T = a(I, J) * b(J);
+#pragma GCC unroll 16
+        for (int I = 1; I < N; ++I) {
+            double SUM = B[I];
+            double M = std::fabs(B[I]);
+#pragma GCC unroll 16
+            for (int J = 0; J < I; ++J) {
+                const double T = col(J)[I] * B[J];
                 SUM = SUM - T;
                 M = common::FMAX(M, std::fabs(T));
             }
             if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
-            b(I) = SUM / a(I, I);
+            B[I] = SUM / col(I)[I];
         }
     }
     // 4. Solved.
-    IERR = ierr::OK;
+    finish(ierr::OK);
+}
+
+// The order dispatched to its own code for the orders of the engine's usual
+// systems (up to 8: the atoms of a run, the base species with a phase or two).
+[[gnu::always_inline]] inline void dispatch(int ND, double* A, double* B, int LDB, int NRHS, int N,
+                                            int& IERR)
+{
+    switch (N) {
+    case 1: return solve<1>(ND, A, B, LDB, NRHS, N, IERR);
+    case 2: return solve<2>(ND, A, B, LDB, NRHS, N, IERR);
+    case 3: return solve<3>(ND, A, B, LDB, NRHS, N, IERR);
+    case 4: return solve<4>(ND, A, B, LDB, NRHS, N, IERR);
+    case 5: return solve<5>(ND, A, B, LDB, NRHS, N, IERR);
+    case 6: return solve<6>(ND, A, B, LDB, NRHS, N, IERR);
+    case 7: return solve<7>(ND, A, B, LDB, NRHS, N, IERR);
+    case 8: return solve<8>(ND, A, B, LDB, NRHS, N, IERR);
+    default: return solve<0>(ND, A, B, LDB, NRHS, N, IERR);
+    }
 }
 
 }  // namespace
 
 void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
 {
-    solve(ND, A, B, 0, 1, N, IERR);
+    dispatch(ND, A, B, 0, 1, N, IERR);
 }
 
 void LSOLVEM(int ND, double* A, double* B, int LDB, int NRHS, int N, int& IERR)
 {
-    solve(ND, A, B, LDB, NRHS, N, IERR);
+    dispatch(ND, A, B, LDB, NRHS, N, IERR);
 }
 
 }  // namespace engine

@@ -1,0 +1,202 @@
+// LSOLVE and LSOLVEM, which eliminate on a copy two rows at a time, against the
+// plain elimination in place one element at a time (REFERENCE below, the routine as
+// it was written first): the same bits in the solution and in the destroyed matrix,
+// the same IERR, also where the system is found singular part of the way.  Orders
+// 1 to 16 with the storages the engine uses (ND = 16 and 8) and the tightest one
+// (ND = N); atom counts with many zeros, reals over many decades, values whose
+// scaling overflows or underflows, signed zeros, NaN and infinities, zero rows at
+// every place, equal rows, zero columns and exact cancellations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "common/fmax.h"
+#include "solver/engine/engine.h"
+
+namespace {
+
+void REFERENCE(int ND, double* A, double* B0, int LDB, int NRHS, int N, int& IERR)
+{
+    auto a = [=](int I, int J) -> double& { return A[(J - 1) * ND + (I - 1)]; };
+    constexpr double FLUSH = 1.0E-15;
+    for (int K = N; K >= 2; --K) {
+        for (int I = 1; I <= K; ++I) {
+            double SMAX = 0.0;
+            for (int J = 1; J <= K; ++J) {
+                const double X = std::fabs(a(I, J));
+                SMAX = X > SMAX ? X : SMAX;
+            }
+            if (SMAX == 0.0) { IERR = 1; return; }
+            const double RS = 1.0 / SMAX;
+            for (int J = 1; J <= K; ++J) a(I, J) *= RS;
+            for (int R = 0; R < NRHS; ++R) B0[R * LDB + I - 1] *= RS;
+        }
+        int IP = 1;
+        double PMAX = std::fabs(a(1, K));
+        for (int I = 2; I <= K; ++I) {
+            if (std::fabs(a(I, K)) > PMAX) { PMAX = std::fabs(a(I, K)); IP = I; }
+        }
+        if (PMAX == 0.0) { IERR = 1; return; }
+        if (IP != K) {
+            double T;
+            for (int R = 0; R < NRHS; ++R) {
+                double* B = B0 + R * LDB;
+                T = B[K - 1]; B[K - 1] = B[IP - 1]; B[IP - 1] = T;
+            }
+            for (int J = 1; J <= K; ++J) { T = a(K, J); a(K, J) = a(IP, J); a(IP, J) = T; }
+        }
+        if (a(K, K) == 0.0) { IERR = 1; return; }
+        for (int I = 1; I <= K - 1; ++I) {
+            if (a(I, K) == 0.0) continue;
+            const double F = a(I, K) / a(K, K);
+            double T;
+            for (int R = 0; R < NRHS; ++R) {
+                double* B = B0 + R * LDB;
+                T = B[I - 1] - F * B[K - 1];
+                if (std::fabs(T) < FLUSH * std::fabs(B[I - 1])) T = 0.0;
+                B[I - 1] = T;
+            }
+            for (int J = 1; J <= K - 1; ++J) {
+                T = a(I, J) - F * a(K, J);
+                if (std::fabs(T) < FLUSH * std::fabs(a(I, J))) T = 0.0;
+                a(I, J) = T;
+            }
+        }
+    }
+    if (a(1, 1) == 0.0) { IERR = 1; return; }
+    for (int R = 0; R < NRHS; ++R) {
+        double* B = B0 + R * LDB;
+        auto b = [=](int I) -> double& { return B[I - 1]; };
+        b(1) = b(1) / a(1, 1);
+        for (int I = 2; I <= N; ++I) {
+            double SUM = b(I);
+            double M = std::fabs(b(I));
+            for (int J = 1; J <= I - 1; ++J) {
+                const double T = a(I, J) * b(J);
+                SUM = SUM - T;
+                M = common::FMAX(M, std::fabs(T));
+            }
+            if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
+            b(I) = SUM / a(I, I);
+        }
+    }
+    IERR = 0;
+}
+
+// One random system of order N stored with ND rows, and NRHS right-hand sides.
+struct SYSTEM {
+    int N, ND, NRHS;
+    std::vector<double> A, B;
+};
+
+SYSTEM MAKE(std::mt19937_64& G, int CASE)
+{
+    std::uniform_int_distribution<int> ORDER(1, 16), SMALLINT(-3, 4), KIND(0, 13), PICK(0, 99);
+    std::uniform_real_distribution<double> U(-1.0, 1.0), DEC(-12.0, 12.0), WIDE(-320.0, 308.0);
+    SYSTEM S;
+    S.N = CASE < 1600 ? 1 + CASE % 8 : ORDER(G);  // the usual orders most often
+    const int STORE = CASE % 3;
+    S.ND = STORE == 0 ? 16 : STORE == 1 && S.N <= 8 ? 8 : S.N;
+    S.NRHS = CASE % 5 == 0 ? 1 + CASE % 8 : 1;
+    const int N = S.N, ND = S.ND;
+    S.A.assign(ND * N, 0.0);
+    S.B.assign(ND * S.NRHS, 0.0);
+    const int K = KIND(G);
+    auto value = [&]() -> double {
+        switch (K) {
+        case 0: case 1: case 2: case 3: return (double)SMALLINT(G);  // atom counts
+        case 8: return U(G) * std::pow(10.0, WIDE(G));                // scaling over- and underflows
+        case 9: {                                                     // specials among counts
+            const int P = PICK(G);
+            if (P < 4) return std::numeric_limits<double>::quiet_NaN();
+            if (P < 7) return P % 2 ? HUGE_VAL : -HUGE_VAL;
+            if (P < 30) return -0.0;
+            return (double)SMALLINT(G);
+        }
+        case 10: return PICK(G) < 70 ? 0.0 : U(G) * std::pow(10.0, DEC(G));  // sparse reals
+        default: return U(G) * std::pow(10.0, DEC(G));
+        }
+    };
+    for (int J = 0; J < N; ++J)
+        for (int I = 0; I < N; ++I) S.A[J * ND + I] = value();
+    std::uniform_int_distribution<int> ROW(0, N - 1);
+    if (K == 4 && N > 1) {  // two equal rows
+        const int R1 = ROW(G), R2 = ROW(G);
+        for (int J = 0; J < N; ++J) S.A[J * ND + R2] = S.A[J * ND + R1];
+    }
+    if (K == 5 || K == 11) {  // a zero row (of -0 too) anywhere
+        const int R = ROW(G);
+        for (int J = 0; J < N; ++J) S.A[J * ND + R] = K == 5 ? 0.0 : -0.0;
+    }
+    if (K == 6) {  // a zero column anywhere
+        const int C = ROW(G);
+        for (int I = 0; I < N; ++I) S.A[C * ND + I] = 0.0;
+    }
+    if (K == 7 && N > 1) {  // a row the sum of two others: cancels exactly or nearly
+        const int R1 = ROW(G), R2 = ROW(G), R3 = ROW(G);
+        if (R3 != R1 && R3 != R2)
+            for (int J = 0; J < N; ++J) S.A[J * ND + R3] = S.A[J * ND + R1] + S.A[J * ND + R2];
+    }
+    if (K == 12) {  // the storage rows beyond N hold values the solver must not use
+        for (int J = 0; J < N; ++J)
+            for (int I = N; I < ND; ++I) S.A[J * ND + I] = U(G) * 1e10;
+    }
+    for (int R = 0; R < S.NRHS; ++R)
+        for (int I = 0; I < N; ++I) {
+            const int P = PICK(G);
+            S.B[R * ND + I] = P < 20 ? (double)(R == I) : P < 25 ? -0.0 : P < 27 ? 1e300 : value();
+        }
+    return S;
+}
+
+TEST(LsolvePairs, SameBitsAsTheEliminationInPlace)
+{
+    std::mt19937_64 G(13);
+    int SOLVED = 0, SINGULAR = 0;
+    for (int CASE = 0; CASE < 20000; ++CASE) {
+        const SYSTEM S = MAKE(G, CASE);
+        std::vector<double> AR = S.A, BR = S.B, AT = S.A, BT = S.B;
+        int IERRR = -1, IERRT = -1;
+        REFERENCE(S.ND, AR.data(), BR.data(), S.ND, S.NRHS, S.N, IERRR);
+        if (S.NRHS == 1)
+            engine::LSOLVE(S.ND, AT.data(), BT.data(), S.N, IERRT);
+        else
+            engine::LSOLVEM(S.ND, AT.data(), BT.data(), S.ND, S.NRHS, S.N, IERRT);
+        ASSERT_EQ(IERRT, IERRR) << "case " << CASE << " order " << S.N;
+        (IERRT == 0 ? SOLVED : SINGULAR) += 1;
+        ASSERT_EQ(std::memcmp(AT.data(), AR.data(), sizeof(double) * AR.size()), 0)
+            << "case " << CASE << " order " << S.N << " ND " << S.ND;
+        ASSERT_EQ(std::memcmp(BT.data(), BR.data(), sizeof(double) * BR.size()), 0)
+            << "case " << CASE << " order " << S.N << " ND " << S.ND;
+    }
+    EXPECT_GT(SOLVED, 8000);
+    EXPECT_GT(SINGULAR, 3000);
+}
+
+// Signed zeros in the solution: where the flushes and the substitution leave -0,
+// the copy leaves it too (the monitor prints -0 and +0 differently).
+TEST(LsolvePairs, SignedZerosOfTheSolution)
+{
+    // x = (-0, 1): b = A x with the first column negative.
+    double A[16 * 2] = {}, B[2];
+    A[0] = -2.0; A[1] = 3.0; A[16] = 1.0; A[17] = 5.0;
+    B[0] = 1.0; B[1] = 5.0;
+    double AR[16 * 2], BR[2];
+    std::memcpy(AR, A, sizeof A);
+    std::memcpy(BR, B, sizeof B);
+    int IERR = -1, IERRR = -1;
+    engine::LSOLVE(16, A, B, 2, IERR);
+    REFERENCE(16, AR, BR, 16, 1, 2, IERRR);
+    ASSERT_EQ(IERR, 0);
+    ASSERT_EQ(IERRR, 0);
+    EXPECT_EQ(std::signbit(B[0]), std::signbit(BR[0]));
+    EXPECT_EQ(B[0], 0.0);
+    EXPECT_EQ(B[1], 1.0);
+    EXPECT_EQ(std::memcmp(A, AR, sizeof A), 0);
+}
+
+}  // namespace
