@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "common/format.h"
 #include "solver/engine/avsing.h"
 #include "solver/engine/engine.h"
@@ -35,6 +37,18 @@ using common::FLIST;
 using common::WRITE;
 
 constexpr int RHS = MAXM + 1;  // column of AMAT that holds the right-hand side
+
+// Two doubles in an SSE2 register: the values of two independent atoms k, k+1 (the
+// arrays indexed by atoms start on 16 bytes).  Every sum over species of the pass
+// evaluation is a sum for one atom k, or one pair k, l; the sums of two atoms are
+// formed side by side, each term by term in the order of the species as before (an
+// addition, multiplication or comparison of a pair is the IEEE operation of each of
+// its two elements).
+using v2d = __m128d;
+inline v2d load(const double* X) { return _mm_load_pd(X); }
+inline void store(double* X, v2d V) { _mm_store_pd(X, V); }
+inline v2d splat(double X) { return _mm_set1_pd(X); }
+inline v2d vabs(v2d X) { return _mm_and_pd(X, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL))); }
 
 
 // What a step leaves the pass loop to do next.
@@ -54,12 +68,14 @@ void name_row(STATE& S, int J1, int J2)
 // from the one they were formed for.  With them the atom numbers of the basis atoms
 // as reals, NI(k,j) = N(IB(k),j), the values every product with N(IB(k),j) uses.
 // One record for one call of EQUIL.
+// For the pairs of atoms, the columns start on 16 bytes and an odd NB has a row
+// NB+1 of zeros.
 struct CONDNUM {
     int NB = -1;                     // none formed yet
     arr1<int, MAXA> IB;
     arr2<double, MAXA, MAXA> C;
-    arr2<double, MAXA, MAXS> CN;
-    arr2<double, MAXA, MAXS> NI;
+    alignas(16) arr2<double, MAXA, MAXS> CN;
+    alignas(16) arr2<double, MAXA, MAXS> NI;
 
     void update(const STATE& S)
     {
@@ -82,6 +98,11 @@ struct CONDNUM {
                 double X = 0.0;
                 for (int L = 1; L <= S.NB; ++L) X += S.N(S.IB(L), J) * S.C(K, L);
                 CN(K, J) = X;
+            }
+        if (S.NB % 2 != 0)
+            for (int J = 1; J <= S.NS; ++J) {
+                NI(S.NB + 1, J) = 0.0;
+                CN(S.NB + 1, J) = 0.0;
             }
     }
 };
@@ -114,44 +135,87 @@ void evaluate(STATE& S, CONDNUM& CC)
         }
     }
 
-    // 3. Population errors, plain and conditioned, with their scales.
+    // 3. Population errors, plain and conditioned, with their scales: for each atom
+    //    k (its sums over the phases and their species in their order)
+    //      PERR(k) = -A(IB(k)) + sum N(IB(k),j) X(j) PMOLS(m),    DPH(k,m) its sum in m
+    //      HC(k)   = -PC(k)    + sum CN(k,j) X(j) PMOLS(m),       DCPH(k,m) its sum in m
+    //      QC(k,l) =             sum N(IB(l),j) CN(k,j) X(j) PMOLS(m)
+    //    with SP, SC the largest magnitudes of their terms, DM of those of DCPH;
+    //    CN(k,j) = 1 for the base species of k, and the base species of another atom
+    //    carries no conditioned atom k.  Atoms in pairs (a pair's second one, beyond
+    //    NB, a zero row that is not stored).
+    const int NB = S.NB;
+    const int NPK = (NB + 1) / 2;  // pairs of atoms
     Q.RERR = 0.0;
     Q.CERR = 0.0;
-    for (int K = 1; K <= S.NB; ++K) {
-        Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
-        Q.PERR(K) = -S.A(S.IB(K));
-        Q.HC(K) = -S.PC(K);
-        double SP = std::fabs(S.A(S.IB(K)));
-        double SC = std::fabs(S.PC(K));
-        for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) = 0.0;
-        for (int M = 1; M <= S.NP; ++M) {
-            Q.DPH(K, M) = 0.0;
-            Q.DCPH(K, M) = 0.0;
-            double DM = 0.0;
-            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
-                if (S.KB(J) == kb::EXCLUDED) continue;
-                double T = CC.NI(K, J) * S.X(J);
-                Q.DPH(K, M) += T;
-                T = T * S.PMOLS(M);
-                if (std::fabs(T) > SP) SP = std::fabs(T);
-                Q.PERR(K) += T;
-                // The base species of another atom carries no conditioned atom k.
-                if (S.KB(J) == kb::BASE && S.JB(K) != J) continue;
-                const double CN = S.KB(J) == kb::BASE ? 1.0 : CC.CN(K, J);
-                T = CN * S.X(J);
-                if (std::fabs(T) > DM) DM = std::fabs(T);
-                Q.DCPH(K, M) += T;
-                T = T * S.PMOLS(M);
-                if (std::fabs(T) > SC) SC = std::fabs(T);
-                Q.HC(K) += T;
-                for (int L = 1; L <= S.NB; ++L) Q.QC(K, L) += CC.NI(L, J) * T;
+    for (int K = 1; K <= NB; ++K) Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
+    alignas(16) double PERR[MAXA], HC[MAXA], SP[MAXA], SC[MAXA], QC[MAXA * MAXA];
+    alignas(16) double DPH[MAXA], DCPH[MAXA], DM[MAXA];
+    for (int K = 1; K <= 2 * NPK; ++K) {
+        const double AK = K <= NB ? S.A(S.IB(K)) : 0.0;
+        const double PK = K <= NB ? S.PC(K) : 0.0;
+        PERR[K - 1] = -AK;
+        HC[K - 1] = -PK;
+        SP[K - 1] = std::fabs(AK);
+        SC[K - 1] = std::fabs(PK);
+        for (int L = 1; L <= NB; ++L) QC[(L - 1) * MAXA + K - 1] = 0.0;
+    }
+    for (int M = 1; M <= S.NP; ++M) {
+        for (int K = 0; K < 2 * NPK; ++K) DPH[K] = DCPH[K] = DM[K] = 0.0;
+        const v2d PM = splat(S.PMOLS(M));
+        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+            if (S.KB(J) == kb::EXCLUDED) continue;
+            const double XJ = S.X(J);
+            const v2d X2 = splat(XJ);
+            const double* NIJ = &CC.NI(1, J);
+            for (int P = 0; P < 2 * NPK; P += 2) {
+                v2d T = _mm_mul_pd(load(NIJ + P), X2);
+                store(DPH + P, _mm_add_pd(load(DPH + P), T));
+                T = _mm_mul_pd(T, PM);
+                store(SP + P, _mm_max_pd(vabs(T), load(SP + P)));
+                store(PERR + P, _mm_add_pd(load(PERR + P), T));
             }
-            // A sum lost in rounding is exactly zero.
-            if (std::fabs(Q.DCPH(K, M)) < DM * SMALL) Q.DCPH(K, M) = 0.0;
+            if (S.KB(J) == kb::BASE) {
+                // Only the atom of which J is the base species, CN = 1.
+                for (int K = 1; K <= NB; ++K) {
+                    if (S.JB(K) != J) continue;
+                    double T = 1.0 * XJ;
+                    if (std::fabs(T) > DM[K - 1]) DM[K - 1] = std::fabs(T);
+                    DCPH[K - 1] += T;
+                    T = T * S.PMOLS(M);
+                    if (std::fabs(T) > SC[K - 1]) SC[K - 1] = std::fabs(T);
+                    HC[K - 1] += T;
+                    for (int L = 1; L <= NB; ++L) QC[(L - 1) * MAXA + K - 1] += NIJ[L - 1] * T;
+                }
+                continue;
+            }
+            const double* CNJ = &CC.CN(1, J);
+            for (int P = 0; P < 2 * NPK; P += 2) {
+                v2d T = _mm_mul_pd(load(CNJ + P), X2);
+                store(DM + P, _mm_max_pd(vabs(T), load(DM + P)));
+                store(DCPH + P, _mm_add_pd(load(DCPH + P), T));
+                T = _mm_mul_pd(T, PM);
+                store(SC + P, _mm_max_pd(vabs(T), load(SC + P)));
+                store(HC + P, _mm_add_pd(load(HC + P), T));
+                for (int L = 0; L < NB; ++L) {
+                    double* QCL = QC + L * MAXA + P;
+                    store(QCL, _mm_add_pd(load(QCL), _mm_mul_pd(splat(NIJ[L]), T)));
+                }
+            }
         }
-        double RR = SP != 0.0 ? std::fabs(Q.PERR(K)) / SP : 0.0;
+        // A sum lost in rounding is exactly zero.
+        for (int K = 1; K <= NB; ++K) {
+            Q.DPH(K, M) = DPH[K - 1];
+            Q.DCPH(K, M) = std::fabs(DCPH[K - 1]) < DM[K - 1] * SMALL ? 0.0 : DCPH[K - 1];
+        }
+    }
+    for (int K = 1; K <= NB; ++K) {
+        Q.PERR(K) = PERR[K - 1];
+        Q.HC(K) = HC[K - 1];
+        for (int L = 1; L <= NB; ++L) Q.QC(K, L) = QC[(L - 1) * MAXA + K - 1];
+        double RR = SP[K - 1] != 0.0 ? std::fabs(Q.PERR(K)) / SP[K - 1] : 0.0;
         if (RR > Q.RERR) Q.RERR = RR;
-        RR = SC != 0.0 ? std::fabs(Q.HC(K)) / SC : 0.0;
+        RR = SC[K - 1] != 0.0 ? std::fabs(Q.HC(K)) / SC[K - 1] : 0.0;
         if (RR > Q.CERR) Q.CERR = RR;
     }
 }
