@@ -109,10 +109,14 @@ struct CONDNUM {
 
 // Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
 // function, the population errors and the sums the steps are built from.
-void evaluate(STATE& S, CONDNUM& CC)
+// NBF > 0: the number of independent atoms known when compiling (NB = NBF), so that
+// the loops over the atoms unroll; NBF = 0 any number.
+template <int NBF>
+void evaluate_nb(STATE& S, const CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
-    CC.update(S);
+    const int NB = NBF > 0 ? NBF : S.NB;
+    if (NB < 0 || NB > MAXA) __builtin_unreachable();  // at most MAXA independent atoms
     // 2. Mol fractions from the element potentials, phase by phase; absent phases
     //    too, since their Z tells whether they should appear.
     Q.ZERR = 0.0;
@@ -122,7 +126,8 @@ void evaluate(STATE& S, CONDNUM& CC)
         for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
             double T = -S.G(J);
-            for (int K = 1; K <= S.NB; ++K) T += CC.NI(K, J) * S.LAMDA(K);
+#pragma GCC unroll 8
+            for (int K = 1; K <= NB; ++K) T += CC.NI(K, J) * S.LAMDA(K);
             S.X(J) = EXPG(T);
             Q.Z(M) += S.X(J);
         }
@@ -144,7 +149,6 @@ void evaluate(STATE& S, CONDNUM& CC)
     //    CN(k,j) = 1 for the base species of k, and the base species of another atom
     //    carries no conditioned atom k.  Atoms in pairs (a pair's second one, beyond
     //    NB, a zero row that is not stored).
-    const int NB = S.NB;
     const int NPK = (NB + 1) / 2;  // pairs of atoms
     Q.RERR = 0.0;
     Q.CERR = 0.0;
@@ -168,6 +172,7 @@ void evaluate(STATE& S, CONDNUM& CC)
             const double XJ = S.X(J);
             const v2d X2 = splat(XJ);
             const double* NIJ = &CC.NI(1, J);
+#pragma GCC unroll 4
             for (int P = 0; P < 2 * NPK; P += 2) {
                 v2d T = _mm_mul_pd(load(NIJ + P), X2);
                 store(DPH + P, _mm_add_pd(load(DPH + P), T));
@@ -190,6 +195,7 @@ void evaluate(STATE& S, CONDNUM& CC)
                 continue;
             }
             const double* CNJ = &CC.CN(1, J);
+#pragma GCC unroll 4
             for (int P = 0; P < 2 * NPK; P += 2) {
                 v2d T = _mm_mul_pd(load(CNJ + P), X2);
                 store(DM + P, _mm_max_pd(vabs(T), load(DM + P)));
@@ -197,6 +203,7 @@ void evaluate(STATE& S, CONDNUM& CC)
                 T = _mm_mul_pd(T, PM);
                 store(SC + P, _mm_max_pd(vabs(T), load(SC + P)));
                 store(HC + P, _mm_add_pd(load(HC + P), T));
+#pragma GCC unroll 8
                 for (int L = 0; L < NB; ++L) {
                     double* QCL = QC + L * MAXA + P;
                     store(QCL, _mm_add_pd(load(QCL), _mm_mul_pd(splat(NIJ[L]), T)));
@@ -217,6 +224,22 @@ void evaluate(STATE& S, CONDNUM& CC)
         if (RR > Q.RERR) Q.RERR = RR;
         RR = SC[K - 1] != 0.0 ? std::fabs(Q.HC(K)) / SC[K - 1] : 0.0;
         if (RR > Q.CERR) Q.CERR = RR;
+    }
+}
+
+void evaluate(STATE& S, CONDNUM& CC)
+{
+    CC.update(S);
+    switch (S.NB) {
+    case 1: return evaluate_nb<1>(S, CC);
+    case 2: return evaluate_nb<2>(S, CC);
+    case 3: return evaluate_nb<3>(S, CC);
+    case 4: return evaluate_nb<4>(S, CC);
+    case 5: return evaluate_nb<5>(S, CC);
+    case 6: return evaluate_nb<6>(S, CC);
+    case 7: return evaluate_nb<7>(S, CC);
+    case 8: return evaluate_nb<8>(S, CC);
+    default: return evaluate_nb<0>(S, CC);
     }
 }
 
