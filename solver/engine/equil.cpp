@@ -73,37 +73,39 @@ void name_row(STATE& S, int J1, int J2)
 struct CONDNUM {
     int NB = -1;                     // none formed yet
     arr1<int, MAXA> IB;
-    arr2<double, MAXA, MAXA> C;
+    alignas(16) arr2<double, MAXA, MAXA> C;
     alignas(16) arr2<double, MAXA, MAXS> CN;
     alignas(16) arr2<double, MAXA, MAXS> NI;
 
     void update(const STATE& S)
     {
-        bool SAME = NB == S.NB;
-        for (int K = 1; SAME && K <= S.NB; ++K) {
-            SAME = IB(K) == S.IB(K);
-            for (int L = 1; SAME && L <= S.NB; ++L)
-                SAME = std::memcmp(&C(K, L), &S.C(K, L), sizeof(double)) == 0;
-        }
+        const int NBS = S.NB;
+        bool SAME = NB == NBS;
+        for (int K = 1; SAME && K <= NBS; ++K) SAME = IB(K) == S.IB(K);
+        for (int L = 1; SAME && L <= NBS; ++L)  // column L of C, bit for bit
+            SAME = std::memcmp(&C(1, L), &S.C(1, L), NBS * sizeof(double)) == 0;
         if (SAME) return;
-        NB = S.NB;
-        for (int K = 1; K <= S.NB; ++K) {
-            IB(K) = S.IB(K);
-            for (int L = 1; L <= S.NB; ++L) C(K, L) = S.C(K, L);
+        NB = NBS;
+        const int NK = NBS + NBS % 2;  // rows in pairs
+        for (int L = 1; L <= NBS; ++L) {
+            IB(L) = S.IB(L);
+            for (int K = 1; K <= NBS; ++K) C(K, L) = S.C(K, L);
+            if (NK != NBS) C(NK, L) = 0.0;
         }
+        for (int J = 1; J <= S.NS; ++J) {
+            for (int K = 1; K <= NBS; ++K) NI(K, J) = (double)S.N(S.IB(K), J);
+            if (NK != NBS) NI(NK, J) = 0.0;
+        }
+        // CN(k,j) = sum over l of N(IB(l),j) C(k,l), from 0, for two k at once.
         for (int J = 1; J <= S.NS; ++J)
-            for (int K = 1; K <= S.NB; ++K) NI(K, J) = (double)S.N(S.IB(K), J);
-        for (int J = 1; J <= S.NS; ++J)
-            for (int K = 1; K <= S.NB; ++K) {
-                double X = 0.0;
-                for (int L = 1; L <= S.NB; ++L) X += S.N(S.IB(L), J) * S.C(K, L);
-                CN(K, J) = X;
+            for (int K = 1; K <= NK; K += 2) {
+                v2d X = _mm_setzero_pd();
+                for (int L = 1; L <= NBS; ++L)
+                    X = _mm_add_pd(X, _mm_mul_pd(splat(NI(L, J)), load(&C(K, L))));
+                store(&CN(K, J), X);
             }
-        if (S.NB % 2 != 0)
-            for (int J = 1; J <= S.NS; ++J) {
-                NI(S.NB + 1, J) = 0.0;
-                CN(S.NB + 1, J) = 0.0;
-            }
+        if (NK != NBS)
+            for (int J = 1; J <= S.NS; ++J) CN(NK, J) = 0.0;
     }
 };
 
