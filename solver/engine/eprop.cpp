@@ -38,8 +38,8 @@ bool frozen_composition(STATE& S, int MODE)
     if (MODE == emode::FRESH && S.KFROZ == kfroz::GIVEN) {
         for (int M = 1; M <= S.NP; ++M) {
             S.PMOLS(M) = 0.0;
-            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) S.PMOLS(M) += S.MOLS(J);
-            for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J)
+            for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) S.PMOLS(M) += S.MOLS(J);
+            for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J)
                 S.X(J) = S.PMOLS(M) > 0.0 ? S.MOLS(J) / S.PMOLS(M) : 0.0;
         }
         S.KFROZ = kfroz::READY;
@@ -88,7 +88,7 @@ void masses(STATE& S, double& WM)
     double TM = 0.0;
     for (int M = 1; M <= S.NP; ++M) {
         double PM = 0.0;
-        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
             S.YMASS(J) = S.MOLS(J) * S.WMOL(J);
             PM += S.YMASS(J);
         }

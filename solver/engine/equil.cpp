@@ -125,7 +125,7 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
     Q.W = 0.0;
     for (int M = 1; M <= S.NP; ++M) {
         Q.Z(M) = 0.0;
-        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
             double T = -S.G(J);
 #pragma GCC unroll 8
@@ -169,7 +169,7 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
     for (int M = 1; M <= S.NP; ++M) {
         for (int K = 0; K < 2 * NPK; ++K) DPH[K] = DCPH[K] = DM[K] = 0.0;
         const v2d PM = splat(S.PMOLS(M));
-        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;
             const double XJ = S.X(J);
             const v2d X2 = splat(XJ);
@@ -395,7 +395,7 @@ Next descent_step(STATE& S)
     // 4. Curvature: the second derivative of W along the direction.
     Q.QHSOB2 = 0.0;
     for (int M = 1; M <= S.NP; ++M) {
-        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;
             double SN = 0.0;
             for (int K = 1; K <= S.NB; ++K) SN += S.N(S.IB(K), J) * Q.PERR(K);
@@ -887,7 +887,7 @@ void final_distribution(STATE& S)
 {
     EQVARS& Q = S.KEEP.EQ;
     for (int M = 1; M <= S.NP; ++M) {
-        for (int J = FIRSTJ(S, M); J <= LASTJ(S, M); ++J) {
+        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;
             if (Q.ACTIVE(M) == 0) {
                 S.X(J) = 0.0;
