@@ -120,26 +120,26 @@ template <int NF>
     // Column J (0-based) of the copy of A, right-hand side R of the copy of B.
     auto col = [&](int J) { return W + J * LD; };
     auto rhs = [&](int R) { return BW + R * LD; };
+    // A column in, pairs of rows as they are (an odd last row with a zero below it),
+    // and out.
+    auto copy_in = [&](double* C, const double* X) {
+#pragma GCC unroll 8
+        for (int P = 0; P < N / 2; ++P) store(C, P, _mm_loadu_pd(X + 2 * P));
+        if (LD != N) store(C, N / 2, _mm_set_sd(X[N - 1]));
+    };
+    auto copy_out = [&](double* X, const double* C) {
+#pragma GCC unroll 8
+        for (int P = 0; P < N / 2; ++P) _mm_storeu_pd(X + 2 * P, _mm_load_pd(C + 2 * P));
+        if (LD != N) X[N - 1] = C[N - 1];
+    };
 #pragma GCC unroll 16
-    for (int J = 0; J < N; ++J) {
-#pragma GCC unroll 16
-        for (int I = 0; I < N; ++I) col(J)[I] = A[J * ND + I];
-        if (LD != N) col(J)[N] = 0.0;
-    }
-    for (int R = 0; R < NRHS; ++R) {
-#pragma GCC unroll 16
-        for (int I = 0; I < N; ++I) rhs(R)[I] = B0[R * LDB + I];
-        if (LD != N) rhs(R)[N] = 0.0;
-    }
+    for (int J = 0; J < N; ++J) copy_in(col(J), A + J * ND);
+    for (int R = 0; R < NRHS; ++R) copy_in(rhs(R), B0 + R * LDB);
     // What the caller gets back, whenever the routine returns.
     auto finish = [&](int CODE) {
 #pragma GCC unroll 16
-        for (int J = 0; J < N; ++J)
-#pragma GCC unroll 16
-            for (int I = 0; I < N; ++I) A[J * ND + I] = col(J)[I];
-        for (int R = 0; R < NRHS; ++R)
-#pragma GCC unroll 16
-            for (int I = 0; I < N; ++I) B0[R * LDB + I] = rhs(R)[I];
+        for (int J = 0; J < N; ++J) copy_out(A + J * ND, col(J));
+        for (int R = 0; R < NRHS; ++R) copy_out(B0 + R * LDB, rhs(R));
         IERR = CODE;
     };
 
