@@ -4,8 +4,9 @@
 // the same IERR, also where the system is found singular part of the way.  Orders
 // 1 to 16 with the storages the engine uses (ND = 16 and 8) and the tightest one
 // (ND = N); atom counts with many zeros, reals over many decades, values whose
-// scaling overflows or underflows, signed zeros, NaN and infinities, zero rows at
-// every place, equal rows, zero columns and exact cancellations.
+// scaling overflows or underflows, signed zeros, NaN (any NaN for any NaN) and
+// infinities, zero rows at every place, equal rows, zero columns and exact
+// cancellations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,18 @@ void REFERENCE(int ND, double* A, double* B0, int LDB, int NRHS, int N, int& IER
         }
     }
     IERR = 0;
+}
+
+// The same bits, element by element, or both NaN: which operand's NaN an operation
+// passes on (its sign and payload) is the compiler's choice of operand order for a
+// commutative operation, in either routine, so a NaN matches any NaN.
+bool SAMEBITS(const std::vector<double>& X, const std::vector<double>& Y)
+{
+    for (size_t I = 0; I < X.size(); ++I) {
+        if (std::isnan(X[I]) && std::isnan(Y[I])) continue;
+        if (std::memcmp(&X[I], &Y[I], sizeof(double)) != 0) return false;
+    }
+    return X.size() == Y.size();
 }
 
 // One random system of order N stored with ND rows, and NRHS right-hand sides.
@@ -168,10 +181,8 @@ TEST(LsolvePairs, SameBitsAsTheEliminationInPlace)
             engine::LSOLVEM(S.ND, AT.data(), BT.data(), S.ND, S.NRHS, S.N, IERRT);
         ASSERT_EQ(IERRT, IERRR) << "case " << CASE << " order " << S.N;
         (IERRT == 0 ? SOLVED : SINGULAR) += 1;
-        ASSERT_EQ(std::memcmp(AT.data(), AR.data(), sizeof(double) * AR.size()), 0)
-            << "case " << CASE << " order " << S.N << " ND " << S.ND;
-        ASSERT_EQ(std::memcmp(BT.data(), BR.data(), sizeof(double) * BR.size()), 0)
-            << "case " << CASE << " order " << S.N << " ND " << S.ND;
+        ASSERT_TRUE(SAMEBITS(AT, AR)) << "case " << CASE << " order " << S.N << " ND " << S.ND;
+        ASSERT_TRUE(SAMEBITS(BT, BR)) << "case " << CASE << " order " << S.N << " ND " << S.ND;
     }
     EXPECT_GT(SOLVED, 8000);
     EXPECT_GT(SINGULAR, 3000);
