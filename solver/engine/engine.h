@@ -7,11 +7,12 @@ namespace engine {
 
 // Numerical utilities.
 double EXPG(double X);  // exp(X), HUGE or 0 beyond +-ln(HUGE)
-// Solve A x = B of order N; A stored column-major with ND rows, destroyed; B in,
-// solution out.  IERR 0 solved, 1 singular.
+// Solve A x = B of order N (at most MAXM); A stored column-major with ND rows,
+// destroyed; B in, solution out.  IERR 0 solved, 1 singular.
 void LSOLVE(int ND, double* A, double* B, int N, int& IERR);
-// The same for NRHS right-hand sides, column r of B at B + (r-1)*LDB, with one
-// elimination of A; each solution is the one LSOLVE gives for its column alone.
+// The same for NRHS (at most MAXM) right-hand sides, column r of B at B + (r-1)*LDB,
+// with one elimination of A; each solution is the one LSOLVE gives for its column
+// alone.
 void LSOLVEM(int ND, double* A, double* B, int LDB, int NRHS, int N, int& IERR);
 
 // Conditioning of the population constraints for the current basis.
