@@ -35,6 +35,9 @@ struct SIMPLEX {
     arr1<int, MAXA>& JBX;
     arr1<int, MAXS + MAXA>& KBX;
     int& NBX;
+    // The atom counts ncol(M, J) of the stage's species at (M, J), made at the start
+    // of each stage from the independent atoms of the stage (written before read).
+    arr2<double, MAXA, MAXS + MAXA>& NC;
     int NA = 0;
     int NS = 0;
     arr1<double, MAXS> GG{};  // stage-2 cost of each species
@@ -53,6 +56,13 @@ double ncol(const STATE& S, const SIMPLEX& W, int M, int J)
 {
     if (art(W, J)) return (J - W.NS == M) ? 1.0 : 0.0;
     return (double)S.N(W.IBX(M), J);
+}
+
+// The table of the atom counts of the stage's species, for the NBX positions of now.
+void make_table(const STATE& S, SIMPLEX& W)
+{
+    for (int J = 1; J <= W.NT; ++J)
+        for (int M = 1; M <= W.NBX; ++M) W.NC(M, J) = ncol(S, W, M, J);
 }
 
 // Cost of a species in the current stage (stage 1: the sign of an artificial
@@ -107,7 +117,7 @@ int price(STATE& S, const SIMPLEX& W)
     for (int K = 1; K <= W.NBX; ++K) {
         const int J = W.JBX(K);
         S.SLAMDA(K) = cost(S, W, J);
-        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = ncol(S, W, M, J);
+        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = W.NC(M, J);
     }
     LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), W.NBX, S.IERR);
     if (S.IERR != ierr::OK) return 0;
@@ -126,7 +136,7 @@ int price(STATE& S, const SIMPLEX& W)
         // fmax gives.
         double AMAX = std::fabs(SUM);
         for (int K = 1; K <= W.NBX; ++K) {
-            const double T = ncol(S, W, K, J) * S.SLAMDA(K);
+            const double T = W.NC(K, J) * S.SLAMDA(K);
             SUM = SUM + T;
             const double AT = std::fabs(T);
             AMAX = AT > AMAX ? AT : AMAX;
@@ -146,8 +156,8 @@ void ratio_test(STATE& S, const SIMPLEX& W, int JIN, int& JOUT, int& KOUT, doubl
 {
     // 11.
     for (int K = 1; K <= W.NBX; ++K) {
-        S.AMAT(K, MAXM + 1) = -ncol(S, W, K, JIN);
-        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = ncol(S, W, K, W.JBX(M));
+        S.AMAT(K, MAXM + 1) = -W.NC(K, JIN);
+        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = W.NC(K, W.JBX(M));
     }
     LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), W.NBX, S.IERR);
     if (S.IERR != ierr::OK) return;
@@ -369,7 +379,8 @@ void keep_stage1(STATE& S, const SIMPLEX& W, const arr1<int, MAXS>& KB0)
 void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
            arr1<int, MAXS + MAXA>& KBX, int& NBX, int IMODE)
 {
-    SIMPLEX W{IBX, JBX, KBX, NBX};
+    arr2<double, MAXA, MAXS + MAXA> NC;  // not cleared: written before it is read
+    SIMPLEX W{IBX, JBX, KBX, NBX, NC};
     W.NA = S.NA;
     W.NS = S.NS;
     arr1<int, MAXS> KB0;  // the starting codes of the real species
@@ -389,6 +400,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         // 6. Start of a stage.
         if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' SIMP1: IB =',20I3)", FLIST().is(&W.IBX(1), W.NBX));
         // 7.-14. The passes of the stage.
+        make_table(S, W);
         Pass P = Pass::again;
         while (P == Pass::again) P = one_pass(S, W, LIMPAS);
         if (P == Pass::fail) return;
