@@ -243,13 +243,20 @@ void memo_problem(STATE& S)
 }
 
 // The table of the atom numbers N(IB(k), j) as reals in FJBZ's memo, made again
-// unless it was made for the independent atoms of now.
+// unless it was made for the independent atoms of now.  NBT as in candidates_n: the
+// key compared without a branch per atom.
+template <int NBT>
 void memo_table(STATE& S)
 {
     CandidateMemo& MM = S.KEEP.memo.candidates;
-    bool SAME = MM.tnb == S.NB;
-    for (int K = 1; K <= S.NB && SAME; ++K) SAME = MM.tib(K) == S.IB(K);
-    if (SAME) return;
+    if (MM.tnb != S.NB) goto MAKE;
+    {
+        const int NB = NBT > 0 ? NBT : S.NB;
+        bool SAME = true;
+        for (int K = 1; K <= NB; ++K) SAME &= MM.tib(K) == S.IB(K);
+        if (SAME) return;
+    }
+MAKE:
     MM.tnb = S.NB;
     for (int K = 1; K <= S.NB; ++K) MM.tib(K) = S.IB(K);
     for (int J = 1; J <= S.NS; ++J)
@@ -260,15 +267,21 @@ double conditioned_number(const STATE& S, int L, int J);
 
 // Row L of FJBZ's memo, computed again (for every species) unless it was computed
 // with the independent atoms and the conditioning row of now (compared bit for bit).
-// A row of no independent atoms is never kept.
+// A row of no independent atoms is never kept.  NBT as in memo_table.
+template <int NBT>
 void memo_row(STATE& S, int L)
 {
     CandidateMemo& MM = S.KEEP.memo.candidates;
-    bool SAME = MM.nb(L) != 0 && MM.nb(L) == S.NB;
-    for (int K = 1; K <= S.NB && SAME; ++K)
-        SAME = MM.ib(K, L) == S.IB(K) &&
-               std::bit_cast<std::uint64_t>(MM.c(K, L)) == std::bit_cast<std::uint64_t>(S.C(L, K));
-    if (SAME) return;
+    if (MM.nb(L) == 0 || MM.nb(L) != S.NB) goto MAKE;
+    {
+        const int NB = NBT > 0 ? NBT : S.NB;
+        bool SAME = true;
+        for (int K = 1; K <= NB; ++K)
+            SAME &= (MM.ib(K, L) == S.IB(K)) &
+                    (std::bit_cast<std::uint64_t>(MM.c(K, L)) == std::bit_cast<std::uint64_t>(S.C(L, K)));
+        if (SAME) return;
+    }
+MAKE:
     MM.nb(L) = S.NB;
     for (int K = 1; K <= S.NB; ++K) {
         MM.ib(K, L) = S.IB(K);
@@ -321,9 +334,11 @@ namespace {
 // (NBT 0: any number), so that the sums over the atoms are unrolled with the
 // potentials in registers.
 template <int NBT>
-void candidates_n(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
+void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
 {
-    double& BS = S.KEEP.BS;  // conditioned atom number of the last JBS chosen, in any call
+    // The results are formed in locals and stored at the end, so that the loop does
+    // not read the state again after each store through a reference.
+    double BS = S.KEEP.BS;  // conditioned atom number of the last JBS chosen, in any call
     CandidateMemo& MM = S.KEEP.memo.candidates;
     const int NB = NBT > 0 ? NBT : S.NB;
     double LAM[MAXA];  // the potentials
@@ -335,42 +350,47 @@ void candidates_n(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
     if (S.MONLEV >= 3)
         common::WRITE(*S.IO, S.MONOUT, "(/' FJBZ: L,JL,ML = ',3I3)", common::FLIST().i(L).i(JL).i(ML));
     // 2. Its implied log mol fraction, and the single-precision margin.
-    memo_table(S);
+    memo_table<NBT>(S);
     double TESTB = -S.G(JL);
     for (int K = 1; K <= NB; ++K) TESTB = TESTB + MM.tn(K, JL) * LAM[K - 1];
     double TMAX = TESTB + (double)0.2f;
-    JBS = 0;
-    JBZ = 0;
-    BZ = 0.0;
+    int JBS = 0;
+    int JBZ = 0;
+    double BZ = 0.0;
     double ZMAX = -HUGE;
+    const double PML = S.PMOLS(ML);  // the base species' phase mols
+    const bool MON4 = S.MONLEV >= 4;
     // 3.1 The species with a conditioned atom number in row L (rounding noise is 0,
     //     and a species without it does not enter the row), in order.
-    memo_row(S, L);
+    memo_row<NBT>(S, L);
+    const int NJ = MM.count(L);
+    std::uint32_t LOGGED = MM.logged(L);
     // 3. Every such species outside the basis and not excluded.
-    for (int I = 1; I <= MM.count(L); ++I) {
+    for (int I = 1; I <= NJ; ++I) {
         const int J = MM.js(I, L);
         if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
         const double SUM = MM.sum(I, L);
         // 3.2 Its log amount in the row, phase mols counted when both are present.
         const int MJ = S.MPH(J);
         double TEST = -S.G(J);
-        if (S.PMOLS(MJ) != 0.0 && S.PMOLS(ML) != 0.0) {
-            const double X = std::fabs(SUM * S.PMOLS(MJ) / S.PMOLS(ML));
+        const double PMJ = S.PMOLS(MJ);
+        if (PMJ != 0.0 && PML != 0.0) {
+            const double X = std::fabs(SUM * PMJ / PML);
             const std::uint32_t BIT = std::uint32_t{1} << (J - 1);
-            if (!(MM.logged(L) & BIT) || !(X == MM.arg(L, J))) {
+            if (!(LOGGED & BIT) || !(X == MM.arg(L, J))) {
                 MM.arg(L, J) = X;
                 MM.lnarg(L, J) = std::log(X);
-                MM.logged(L) |= BIT;
+                LOGGED |= BIT;
             }
             TEST = TEST + MM.lnarg(L, J);
         }
         for (int K = 1; K <= NB; ++K) TEST = TEST + MM.tn(K, J) * LAM[K - 1];
         // 3.3 Monitor.
-        if (S.MONLEV >= 4)
+        if (MON4)
             common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
                           common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
         // 3.4 A fresh base: present phase, or the base species' own.
-        if (TEST > TMAX && (S.PMOLS(MJ) != 0.0 || MJ == ML)) {
+        if (TEST > TMAX && (PMJ != 0.0 || MJ == ML)) {
             TMAX = TEST;
             JBS = J;
             BS = SUM;
@@ -382,6 +402,11 @@ void candidates_n(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
             BZ = SUM;
         }
     }
+    MM.logged(L) = LOGGED;
+    JBZO = JBZ;
+    BZO = BZ;
+    JBSO = JBS;
+    S.KEEP.BS = BS;
     // 4. Monitor.
     if (S.MONLEV >= 3)
         common::WRITE(*S.IO, S.MONOUT, "(' BZ,JBZ,BS,JBS:  ',2(E12.4,I4))",
