@@ -43,7 +43,10 @@ struct PROGRAMME {
     arr2<double, MAXM, MAXM> Q;           // AF^-1
     arr2<double, MAXM, MAXS> B;           // coupling of the targets to the others
     arr1<double, MAXS> F{};               // optimisation cost of variable v
-    arr2<double, MAXA, MAXS> DC{};        // conditioned balance column of variable v
+    // The conditioned balance column of variable v: of the listed species from
+    // conditioned_columns, of the artificial variables (one atom IB, the column of C)
+    // from the first basis; written before read, not cleared.  NS2 + NB <= NS + NA.
+    arr2<double, MAXA, MAXS + MAXA> DC;
     arr1<double, MAXA> EREL{};            // relative residual of row k
 
     int NSMF = 0;                         // targets
@@ -64,10 +67,9 @@ double nc(const STATE& S, int K, int J)
 }
 
 // Column of variable V in conditioned row K.
-double col(const STATE& S, const PROGRAMME& W, int K, int V)
+double col(const STATE&, const PROGRAMME& W, int K, int V)
 {
-    if (V <= W.NS2) return W.DC(K, V);
-    return S.C(K, V - W.NS2);  // the artificial variable of row V-NS2: one atom IB
+    return W.DC(K, V);
 }
 
 // Cost of a basic variable in the current stage.
@@ -380,6 +382,10 @@ void solve_programme(STATE& S, PROGRAMME& W)
     // 10. First basis: the artificial variables carry the populations
     //     (sum_k C(.,k) A(IB(k)) = PC).
     for (int V = 1; V <= W.NS2; ++V) W.Y(V) = 0.0;
+    // The columns of the artificial variables: the artificial variable of row M
+    // holds one atom IB(M), its conditioned column is C(., M).
+    for (int M = 1; M <= S.NB; ++M)
+        for (int K = 1; K <= S.NB; ++K) W.DC(K, W.NS2 + M) = S.C(K, M);
     for (int K = 1; K <= S.NB; ++K) {
         W.Y(W.NS2 + K) = S.A(S.IB(K));
         W.LB2(K) = W.NS2 + K;
