@@ -159,8 +159,11 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     int& JBZ = S.KEEP.JBZ;
     double& BZ = S.KEEP.BZ;
     int& JBS = S.KEEP.JBS;
-    arr2<double, MAXA, MAXA> QE{};  // the element-potential equations
-    arr1<double, MAXA> VE{};        // their right-hand sides, then the potentials
+    // The element-potential equations and their right-hand sides, then the
+    // potentials: row K is written in full (columns 1..NB) before anything reads it,
+    // and LSOLVE reads only rows and columns 1..NB, so they are not cleared.
+    arr2<double, MAXA, MAXA> QE;
+    arr1<double, MAXA> VE;
 
     // 1. Entry.
     if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
