@@ -108,6 +108,40 @@ void start(STATE& S, SIMPLEX& W, int IMODE)
     }
 }
 
+// Step 10 for NBX = NBT basis positions (NBT 0: any number), so that the sum over
+// the positions is unrolled with the multipliers in registers.
+template <int NBT>
+int pricing(STATE& S, const SIMPLEX& W)
+{
+    const int NB = NBT > 0 ? NBT : W.NBX;
+    double SL[MAXA];  // the multipliers
+    for (int K = 1; K <= NB; ++K) SL[K - 1] = S.SLAMDA(K);
+    const bool MON4 = S.MONLEV >= 4;
+    double SMAX = 0.0;
+    int JIN = 0;
+    for (int J = 1; J <= W.NT; ++J) {
+        if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
+        double SUM;
+        if (W.ISTAGE == 1) SUM = art(W, J) ? -1.0 : 0.0;
+        else SUM = -W.GG(J);
+        // AMAX only decides whether SUM is rounding noise.  A NaN term makes SUM a
+        // NaN, which no comparison makes noise; without one, the largest of the
+        // magnitudes (none of them NaN or -0) is this one comparison, the same as
+        // fmax gives.
+        double AMAX = std::fabs(SUM);
+        for (int K = 1; K <= NB; ++K) {
+            const double T = W.NC(K, J) * SL[K - 1];
+            SUM = SUM + T;
+            const double AT = std::fabs(T);
+            AMAX = AT > AMAX ? AT : AMAX;
+        }
+        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
+        if (MON4) WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
+        if (SUM > SMAX) { SMAX = SUM; JIN = J; }
+    }
+    return JIN;
+}
+
 // Steps 9-10: the multipliers sum_m N(IB(m), JB(k)) SLAMDA(m) = cost(JB(k)), and the
 // pricing by the reduced advantage s = -cost(j) + sum_k n SLAMDA(k): the first
 // species with the largest positive value enters (0 = none).  IERR 1 when singular.
@@ -123,29 +157,18 @@ int price(STATE& S, const SIMPLEX& W)
     if (S.IERR != ierr::OK) return 0;
     if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), W.NBX));
     // 10.
-    double SMAX = 0.0;
-    int JIN = 0;
-    for (int J = 1; J <= W.NT; ++J) {
-        if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
-        double SUM;
-        if (W.ISTAGE == 1) SUM = art(W, J) ? -1.0 : 0.0;
-        else SUM = -W.GG(J);
-        // AMAX only decides whether SUM is rounding noise.  A NaN term makes SUM a
-        // NaN, which no comparison makes noise; without one, the largest of the
-        // magnitudes (none of them NaN or -0) is this one comparison, the same as
-        // fmax gives.
-        double AMAX = std::fabs(SUM);
-        for (int K = 1; K <= W.NBX; ++K) {
-            const double T = W.NC(K, J) * S.SLAMDA(K);
-            SUM = SUM + T;
-            const double AT = std::fabs(T);
-            AMAX = AT > AMAX ? AT : AMAX;
-        }
-        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
-        if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
-        if (SUM > SMAX) { SMAX = SUM; JIN = J; }
+    static_assert(MAXA == 8, "one case for each number of basis positions");
+    switch (W.NBX) {
+    case 1: return pricing<1>(S, W);
+    case 2: return pricing<2>(S, W);
+    case 3: return pricing<3>(S, W);
+    case 4: return pricing<4>(S, W);
+    case 5: return pricing<5>(S, W);
+    case 6: return pricing<6>(S, W);
+    case 7: return pricing<7>(S, W);
+    case 8: return pricing<8>(S, W);
+    default: return pricing<0>(S, W);
     }
-    return JIN;
 }
 
 // Steps 11-12: the direction (change of the base species' mols per mol of JIN) and
