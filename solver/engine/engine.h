@@ -1,12 +1,13 @@
 // engine.h: the routines of the equilibrium engine.  All report through S.IERR
 // (0 success) and write their monitor lines on S.MONOUT at the levels S.MONLEV asks.
 #pragma once
+#include "solver/engine/expg.h"
 #include "solver/state/state.h"
 
 namespace engine {
 
 // Numerical utilities.
-double EXPG(double X);  // exp(X), HUGE or 0 beyond +-ln(HUGE)
+// EXPG(X) (expg.h): exp(X), HUGE or 0 beyond +-ln(HUGE).
 // Solve A x = B of order N (at most MAXM); A stored column-major with ND rows,
 // destroyed; B in, solution out.  IERR 0 solved, 1 singular.
 void LSOLVE(int ND, double* A, double* B, int N, int& IERR);

@@ -28,6 +28,10 @@ TEST(Expg, BoundsOfTheRange)
     EXPECT_EQ(EXPG(std::log(HUGE)), std::exp(std::log(HUGE)));
     EXPECT_EQ(EXPG(std::nextafter(std::log(HUGE), 1000.0)), HUGE);
     EXPECT_EQ(EXPG(std::nextafter(-std::log(HUGE), -1000.0)), 0.0);
+    // The bound folded when compiling is the C library's logarithm at run time.
+    volatile double H = HUGE;
+    EXPECT_EQ(engine::EXPG_XMAX, std::log(H));
+    EXPECT_EQ(engine::EXPG_XMIN, -std::log(H));
 }
 
 // A column-major N x N matrix with ND = 16 rows, as the work matrix stores it.
