@@ -63,49 +63,60 @@ void name_row(STATE& S, int J1, int J2)
 }
 
 // The conditioned atom numbers CN(k,j) = sum over l of N(IB(l),j) C(k,l) depend on
-// the basis alone (its atoms IB and conditioning matrix C), which most passes leave
-// as it is; they are formed again, in the same order, only when the basis differs
-// from the one they were formed for.  With them the atom numbers of the basis atoms
-// as reals, NI(k,j) = N(IB(k),j), the values every product with N(IB(k),j) uses.
-// One record for one call of EQUIL.
-// For the pairs of atoms, the columns start on 16 bytes and an odd NB has a row
-// NB+1 of zeros.
+// the basis alone (its atoms IB and conditioning matrix C) and the atom numbers,
+// which most passes and most calls leave as they are; they are formed again, in the
+// same order, only when the basis differs from the one they were formed for, or
+// (tested once a call, since a call changes no atom number) an atom number differs.
+// With them the atom numbers of the basis atoms as reals, NI(k,j) = N(IB(k),j), the
+// values every product with N(IB(k),j) uses.  Kept in the state's memo (EquilMemo).
 struct CONDNUM {
-    int NB = -1;                     // none formed yet
-    arr1<int, MAXA> IB;
-    alignas(16) arr2<double, MAXA, MAXA> C;
-    alignas(16) arr2<double, MAXA, MAXS> CN;
-    alignas(16) arr2<double, MAXA, MAXS> NI;
+    EquilMemo& MM;
+    bool NCHECKED = false;  // the atom numbers compared in this call
+
+    explicit CONDNUM(STATE& S) : MM(S.KEEP.memo.equil) {}
+
+    // Are the atom numbers of the kept basis atoms those of S?
+    bool same_numbers(const STATE& S) const
+    {
+        if (MM.ns != S.NS) return false;
+        for (int J = 1; J <= S.NS; ++J)
+            for (int K = 1; K <= MM.nb; ++K)
+                if (MM.ni(K, J) != (double)S.N(MM.ib(K), J)) return false;
+        return true;
+    }
 
     void update(const STATE& S)
     {
         const int NBS = S.NB;
-        bool SAME = NB == NBS;
-        for (int K = 1; SAME && K <= NBS; ++K) SAME = IB(K) == S.IB(K);
+        bool SAME = MM.nb == NBS;
+        for (int K = 1; SAME && K <= NBS; ++K) SAME = MM.ib(K) == S.IB(K);
         for (int L = 1; SAME && L <= NBS; ++L)  // column L of C, bit for bit
-            SAME = std::memcmp(&C(1, L), &S.C(1, L), NBS * sizeof(double)) == 0;
+            SAME = std::memcmp(&MM.c(1, L), &S.C(1, L), NBS * sizeof(double)) == 0;
+        if (SAME && !NCHECKED) SAME = same_numbers(S);
+        NCHECKED = true;
         if (SAME) return;
-        NB = NBS;
+        MM.nb = NBS;
+        MM.ns = S.NS;
         const int NK = NBS + NBS % 2;  // rows in pairs
         for (int L = 1; L <= NBS; ++L) {
-            IB(L) = S.IB(L);
-            for (int K = 1; K <= NBS; ++K) C(K, L) = S.C(K, L);
-            if (NK != NBS) C(NK, L) = 0.0;
+            MM.ib(L) = S.IB(L);
+            for (int K = 1; K <= NBS; ++K) MM.c(K, L) = S.C(K, L);
+            if (NK != NBS) MM.c(NK, L) = 0.0;
         }
         for (int J = 1; J <= S.NS; ++J) {
-            for (int K = 1; K <= NBS; ++K) NI(K, J) = (double)S.N(S.IB(K), J);
-            if (NK != NBS) NI(NK, J) = 0.0;
+            for (int K = 1; K <= NBS; ++K) MM.ni(K, J) = (double)S.N(S.IB(K), J);
+            if (NK != NBS) MM.ni(NK, J) = 0.0;
         }
         // CN(k,j) = sum over l of N(IB(l),j) C(k,l), from 0, for two k at once.
         for (int J = 1; J <= S.NS; ++J)
             for (int K = 1; K <= NK; K += 2) {
                 v2d X = _mm_setzero_pd();
                 for (int L = 1; L <= NBS; ++L)
-                    X = _mm_add_pd(X, _mm_mul_pd(splat(NI(L, J)), load(&C(K, L))));
-                store(&CN(K, J), X);
+                    X = _mm_add_pd(X, _mm_mul_pd(splat(MM.ni(L, J)), load(&MM.c(K, L))));
+                store(&MM.cn(K, J), X);
             }
         if (NK != NBS)
-            for (int J = 1; J <= S.NS; ++J) CN(NK, J) = 0.0;
+            for (int J = 1; J <= S.NS; ++J) MM.cn(NK, J) = 0.0;
     }
 };
 
@@ -129,7 +140,7 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
             if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
             double T = -S.G(J);
 #pragma GCC unroll 8
-            for (int K = 1; K <= NB; ++K) T += CC.NI(K, J) * S.LAMDA(K);
+            for (int K = 1; K <= NB; ++K) T += CC.MM.ni(K, J) * S.LAMDA(K);
             S.X(J) = EXPG(T);
             Q.Z(M) += S.X(J);
         }
@@ -173,7 +184,7 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
             if (S.KB(J) == kb::EXCLUDED) continue;
             const double XJ = S.X(J);
             const v2d X2 = splat(XJ);
-            const double* NIJ = &CC.NI(1, J);
+            const double* NIJ = &CC.MM.ni(1, J);
 #pragma GCC unroll 4
             for (int P = 0; P < 2 * NPK; P += 2) {
                 v2d T = _mm_mul_pd(load(NIJ + P), X2);
@@ -196,7 +207,7 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
                 }
                 continue;
             }
-            const double* CNJ = &CC.CN(1, J);
+            const double* CNJ = &CC.MM.cn(1, J);
 #pragma GCC unroll 4
             for (int P = 0; P < 2 * NPK; P += 2) {
                 v2d T = _mm_mul_pd(load(CNJ + P), X2);
@@ -929,7 +940,7 @@ void EQUIL(STATE& S)
         WRITE(*S.IO, S.MONOUT, "(' PC:  ',6(1PE12.4))", FLIST().rs(&S.PC(1), S.NB));
     }
 
-    CONDNUM CC;
+    CONDNUM CC(S);
     for (;;) {
         // 1. Pass limit: at most 201 passes.
         if (S.NPASS > 200) {

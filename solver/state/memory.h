@@ -126,7 +126,22 @@ struct ConditMemo {
     arr1<double, MAXA> rhs;             // columns and right-hand side column
 };
 
-// The memos of the estimate.  A memo holds values that the engine would compute
+// EQUIL's memo of the conditioned atom numbers CN(k,j) = sum over l of N(IB(l),j)
+// C(k,l) and of the atom numbers of the basis atoms as reals, NI(k,j) = N(IB(k),j).
+// They depend only on the basis (IB and C) and the atom numbers, which most passes
+// and, in a sweep or the restarts of a flame, most calls leave as they are; kept
+// with the basis and the number of species they were formed for.  The columns start
+// on 16 bytes, and an odd NB has a row NB+1 of zeros (for pairs of atoms).
+struct EquilMemo {
+    int nb = -1;                        // the key (-1: nothing kept): NB, NS ...
+    int ns;
+    arr1<int, MAXA> ib;                 // ... IB ...
+    alignas(16) arr2<double, MAXA, MAXA> c;  // ... and C, bit for bit
+    alignas(16) arr2<double, MAXA, MAXS> cn; // the values: CN ...
+    alignas(16) arr2<double, MAXA, MAXS> ni; // ... and NI, also the key's atom numbers
+};
+
+// The memos of the estimate and the iteration.  A memo holds values that the engine would compute
 // again bit for bit, each with the values it was computed from, and is read only
 // where these are the same: it never changes a result, and it is no part of the
 // state's value.  So a copy of a state starts with empty memos and a state assigned
@@ -137,6 +152,7 @@ struct Memos {
     CandidateMemo candidates;           // FJBZ's
     SimplexMemo simplex;                // SIMP1's first stage
     ConditMemo condit;                  // the conditioning of a basis
+    EquilMemo equil;                    // EQUIL's conditioned atom numbers
     Memos() = default;
     Memos(const Memos&) {}
     Memos& operator=(const Memos&) { return *this; }
