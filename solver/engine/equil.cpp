@@ -20,7 +20,9 @@
 // The population constraints are used in conditioned form (C, PC of CONDIT): each
 // base species carries exactly one conditioned atom of its own and none of the
 // others, so the Newton systems are well scaled whatever the populations.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -75,28 +77,32 @@ struct CONDNUM {
 
     explicit CONDNUM(STATE& S) : MM(S.KEEP.memo.equil) {}
 
-    // Are the atom numbers of the kept basis atoms those of S?
+    // Are the atom numbers of the memo those of S (all atoms of species 1..NS, one
+    // comparison of the columns)?
     bool same_numbers(const STATE& S) const
     {
-        if (MM.ns != S.NS) return false;
-        for (int J = 1; J <= S.NS; ++J)
-            for (int K = 1; K <= MM.nb; ++K)
-                if (MM.ni(K, J) != (double)S.N(MM.ib(K), J)) return false;
-        return true;
+        return MM.ns == S.NS && std::memcmp(&MM.n(1, 1), &S.N(1, 1), S.NS * MAXA * sizeof(int)) == 0;
     }
 
     void update(const STATE& S)
     {
         const int NBS = S.NB;
         bool SAME = MM.nb == NBS;
-        for (int K = 1; SAME && K <= NBS; ++K) SAME = MM.ib(K) == S.IB(K);
-        for (int L = 1; SAME && L <= NBS; ++L)  // column L of C, bit for bit
-            SAME = std::memcmp(&MM.c(1, L), &S.C(1, L), NBS * sizeof(double)) == 0;
+        if (SAME) {  // the same IB and C, bit for bit: no difference found in any bit
+            int DI = 0;
+            std::uint64_t DC = 0;
+            for (int K = 1; K <= NBS; ++K) DI |= MM.ib(K) ^ S.IB(K);
+            for (int L = 1; L <= NBS; ++L)
+                for (int K = 1; K <= NBS; ++K)
+                    DC |= std::bit_cast<std::uint64_t>(MM.c(K, L)) ^ std::bit_cast<std::uint64_t>(S.C(K, L));
+            SAME = DI == 0 && DC == 0;
+        }
         if (SAME && !NCHECKED) SAME = same_numbers(S);
         NCHECKED = true;
         if (SAME) return;
-        MM.nb = NBS;
         MM.ns = S.NS;
+        std::memcpy(&MM.n(1, 1), &S.N(1, 1), S.NS * MAXA * sizeof(int));
+        MM.nb = NBS;
         const int NK = NBS + NBS % 2;  // rows in pairs
         for (int L = 1; L <= NBS; ++L) {
             MM.ib(L) = S.IB(L);
