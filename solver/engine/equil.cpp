@@ -113,6 +113,10 @@ struct CONDNUM {
             for (int K = 1; K <= NBS; ++K) MM.ni(K, J) = (double)S.N(S.IB(K), J);
             if (NK != NBS) MM.ni(NK, J) = 0.0;
         }
+        for (int K = 1; K <= NBS; ++K) {
+            for (int J = 1; J <= S.NS; ++J) MM.nit(J, K) = MM.ni(K, J);
+            if (S.NS % 2 != 0) MM.nit(S.NS + 1, K) = 0.0;
+        }
         // CN(k,j) = sum over l of N(IB(l),j) C(k,l), from 0, for two k at once.
         for (int J = 1; J <= S.NS; ++J)
             for (int K = 1; K <= NK; K += 2) {
@@ -138,16 +142,32 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
     if (NB < 0 || NB > MAXA) __builtin_unreachable();  // at most MAXA independent atoms
     // 2. Mol fractions from the element potentials, phase by phase; absent phases
     //    too, since their Z tells whether they should appear.
+    //    The exponents T(j) = -G(j) + sum over k of N(IB(k),j) LAMDA(k), term by term
+    //    from the first atom, for two species side by side (those of excluded species
+    //    are not used; an odd NS a species NS+1 of no atoms, G(NS+1) within the array).
+    static_assert(MAXS % 2 == 0);
+    alignas(16) double TX[MAXS];
+    {
+        const v2d SIGN = _mm_castsi128_pd(_mm_set1_epi64x((long long)0x8000000000000000ULL));
+        v2d LAM[MAXA];
+#pragma GCC unroll 8
+        for (int K = 0; K < NB; ++K) LAM[K] = splat(S.LAMDA(K + 1));
+        const double* G = &S.G(1);
+        for (int P = 0; 2 * P < S.NS; ++P) {
+            v2d T = _mm_xor_pd(_mm_loadu_pd(G + 2 * P), SIGN);  // -G(j), the sign flipped
+#pragma GCC unroll 8
+            for (int K = 0; K < NB; ++K)
+                T = _mm_add_pd(T, _mm_mul_pd(load(&CC.MM.nit(2 * P + 1, K + 1)), LAM[K]));
+            store(TX + 2 * P, T);
+        }
+    }
     Q.ZERR = 0.0;
     Q.W = 0.0;
     for (int M = 1; M <= S.NP; ++M) {
         Q.Z(M) = 0.0;
         for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
-            double T = -S.G(J);
-#pragma GCC unroll 8
-            for (int K = 1; K <= NB; ++K) T += CC.MM.ni(K, J) * S.LAMDA(K);
-            S.X(J) = EXPG(T);
+            S.X(J) = EXPG(TX[J - 1]);
             Q.Z(M) += S.X(J);
         }
         Q.W += Q.Z(M) * S.PMOLS(M);

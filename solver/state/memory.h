@@ -130,8 +130,9 @@ struct ConditMemo {
 // C(k,l) and of the atom numbers of the basis atoms as reals, NI(k,j) = N(IB(k),j).
 // They depend only on the basis (IB and C) and the atom numbers, which most passes
 // and, in a sweep or the restarts of a flame, most calls leave as they are; kept
-// with the basis and the number of species they were formed for.  The columns start
-// on 16 bytes, and an odd NB has a row NB+1 of zeros (for pairs of atoms).
+// with the basis and the atom numbers they were formed for.  The columns start on
+// 16 bytes, and an odd NB has a row NB+1 of zeros (for pairs of atoms), an odd NS a
+// row NS+1 of zeros in the transposed NI (for pairs of species).
 struct EquilMemo {
     int nb = -1;                        // the key (-1: nothing kept): NB, NS ...
     int ns;
@@ -139,7 +140,8 @@ struct EquilMemo {
     alignas(16) arr2<double, MAXA, MAXA> c;  // ... C, bit for bit ...
     arr2<int, MAXA, MAXS> n;            // ... and the atom numbers N of species 1..NS
     alignas(16) arr2<double, MAXA, MAXS> cn; // the values: CN ...
-    alignas(16) arr2<double, MAXA, MAXS> ni; // ... and NI
+    alignas(16) arr2<double, MAXA, MAXS> ni; // ... NI ...
+    alignas(16) arr2<double, MAXS, MAXA> nit; // ... and NI transposed, NI(k,j) at (j, k)
 };
 
 // The memos of the estimate and the iteration.  A memo holds values that the engine would compute
