@@ -1,6 +1,6 @@
-// Tests of the values the estimate keeps in the engine's memory to avoid computing
-// them again (FJBZ's conditioned atom numbers and logarithms, SIMP1's first
-// stage, the conditioning of a basis): a state whose memory is full of earlier problems and earlier estimates
+// Tests of the values the estimate and the iteration keep in the engine's memory to
+// avoid computing them again (FJBZ's conditioned atom numbers and logarithms, SIMP1's
+// first stage, the conditioning of a basis, EQUIL's conditioned atom numbers): a state whose memory is full of earlier problems and earlier estimates
 // must give, bit for bit and monitor line for monitor line, what a fresh state
 // gives, and what FJBZ computed before it kept anything.
 #include <gtest/gtest.h>
@@ -252,4 +252,41 @@ TEST(EstimateMemo, KeptValuesGiveTheFreshEstimate)
         }
     }
     EXPECT_GT(DONE, 1000);
+}
+
+// EQUIL keeps the conditioned atom numbers of its basis from call to call: a state
+// that has iterated other problems, other atom numbers and other populations before
+// must reach, pass for pass, what a fresh state reaches from the same estimate.
+TEST(EstimateMemo, KeptValuesGiveTheFreshIteration)
+{
+    std::mt19937 R(11);
+    STATE WARM{};
+    WARM.IO = &harness::IO();
+    int DONE = 0, CASE = 0;
+    for (int PROBLEM = 0; PROBLEM < 300; ++PROBLEM) {
+        STATE P{};
+        P.IO = &harness::IO();
+        RANDOM_PROBLEM(R, P);
+        for (int RUN = 0; RUN < 5; ++RUN, ++CASE) {
+            if (RUN > 0) {
+                for (int J = 1; J <= P.NS; ++J) P.G(J) = -((int)(R() % 400)) / 10.0;
+                const int WHAT = (int)(R() % 6);
+                if (WHAT == 0) P.A(1 + (int)(R() % P.NA)) += 0.25;
+                if (WHAT == 1) P.N(1 + (int)(R() % P.NA), 1 + (int)(R() % P.NS)) += 1;
+            }
+            STATE FRESH = P;
+            WARM = P;
+            STATE& KEPT = WARM;
+            engine::INITEQ(FRESH);
+            engine::INITEQ(KEPT);
+            EXPECT_SAME_ESTIMATE(FRESH, KEPT, CASE);
+            if (FRESH.IERR != 0) continue;
+            engine::EQUIL(FRESH);
+            engine::EQUIL(KEPT);
+            EXPECT_EQ(FRESH.NPASS, KEPT.NPASS) << CASE;
+            EXPECT_SAME_ESTIMATE(FRESH, KEPT, CASE);
+            if (FRESH.IERR == 0) ++DONE;
+        }
+    }
+    EXPECT_GT(DONE, 300);
 }
