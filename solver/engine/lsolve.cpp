@@ -165,6 +165,11 @@ template <int NF>
                 SMAX[P] = _mm_max_pd(vabs(load(col(J), P)), SMAX[P]);
             }
         v2d ZERO = _mm_setzero_pd();
+        // Pairs 0..NP-1 of RS are set below, and scale_rows reads no other (its last
+        // pair NFULL is below NP whenever it is read); the optimiser cannot see that
+        // through the order's templates, so its warning is silenced here alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         v2d RS[MAXM / 2];
 #pragma GCC unroll 8
         for (int P = 0; P < NP; ++P) {
@@ -180,6 +185,7 @@ template <int NF>
             return finish(ierr::SINGULAR);
         }
         scale_rows(W, LD, BW, NRHS, K, K, RS);
+#pragma GCC diagnostic pop
         // 1.2 Pivot: the largest |A(I,K)|; a later row wins only if strictly larger.
         double* CK = col(K - 1);
         int IP = 0;
@@ -208,7 +214,9 @@ template <int NF>
         //     becomes 0.  A row with nothing to eliminate (A(I,K) = 0) is left as it
         //     is, and so is the pivot row itself where it shares a pair.
         const v2d PIV = splat(CK[K - 1]);
+#ifdef __OPTIMIZE__  // (unoptimised, with the sanitizers, the annotation is refused)
 #pragma GCC unroll 8
+#endif
         for (int P = 0; P < K / 2; ++P) {
             const v2d AK = load(CK, P);
             // A(I,K) /= 0 (a NaN too) in a row above the pivot row.
