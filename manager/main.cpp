@@ -29,7 +29,8 @@ constexpr char USAGE[] =
     "  --version  the version\n"
     "\n"
     "README.md at the top of the source tree tells how to build, run and test it;\n"
-    "data/SPECIES.DOC is the guide to the species data files.\n";
+    "data/DATAFILE.DOC is the guide to the species data files (SPECIES.DOC in the\n"
+    "program's texts).\n";
 
 }  // namespace
 
