@@ -102,6 +102,17 @@ int main(int argc, char** argv)
             std::fflush(stderr);
         };
     }
+    // The status of a run whose results went to the output file f: 2 if the file could
+    // not be written, else 0 or 1 as every case was solved or not.
+    auto file_status = [&](const std::ofstream& f, size_t nfail) {
+        if (!f) {
+            std::cerr << "eqbatch: " << ofile << ": the results could not be written\n";
+            return 2;
+        }
+        if (!quiet)
+            std::cerr << "eqbatch: " << cases.size() << " cases, " << nfail << " failed; written to " << ofile << '\n';
+        return nfail == 0 ? 0 : 1;
+    };
     bool inorder = true;
     {
         size_t k = 0;
@@ -124,13 +135,7 @@ int main(int argc, char** argv)
                 [&f](const std::string& t) { return (bool)f.write(t.data(), (std::streamsize)t.size()); }, progress);
             f.close();
         }
-        if (!f) {
-            std::cerr << "eqbatch: " << ofile << ": the results could not be written\n";
-            return 2;
-        }
-        if (!quiet)
-            std::cerr << "eqbatch: " << cases.size() << " cases, " << nfail << " failed; written to " << ofile << '\n';
-        return nfail == 0 ? 0 : 1;
+        return file_status(f, nfail);
     }
     // The chains come out in the order of their first case; the cases are numbered in
     // that order, so the results are in case order unless a chain's cases are not
@@ -164,12 +169,7 @@ int main(int argc, char** argv)
                 batch::write_json(f, pb, sy, cases, bycase);
             f.close();
         }
-        if (!f) {
-            std::cerr << "eqbatch: " << ofile << ": the results could not be written\n";
-            return 2;
-        }
-        if (!quiet)
-            std::cerr << "eqbatch: " << cases.size() << " cases, " << nfail << " failed; written to " << ofile << '\n';
+        return file_status(f, nfail);
     }
     return nfail == 0 ? 0 : 1;
 }
