@@ -110,15 +110,23 @@ void masses(STATE& S, double& WM)
 }
 
 // Step 6, the property sums, per mol of species, then per kilogram of mixture (of
-// the mass WT).  False for a property beyond the number range: a gas volume RT/P
-// that overflows at a pressure near 0 (and then meets the 0 mols of an absent
-// species as NaN), sums over mols near HUGE, a mass of 0 (a frozen evaluation with
-// no mass computation before it), or NaN data.
-bool property_sums(const STATE& S, double T, double P, double WT, double& V, double& U,
-                   double& H, double& SS)
+// the mass WT).  RLNP is R ln(P/1 atm), the pressure term of a gas entropy, as the
+// species properties at this P computed it.  False for a property beyond the
+// number range: a gas volume RT/P that overflows at a pressure near 0 (and then
+// meets the 0 mols of an absent species as NaN), sums over mols near HUGE, a mass of
+// 0 (a frozen evaluation with no mass computation before it), or NaN data.
+bool property_sums(const STATE& S, double T, double P, double WT, double RLNP, double& V,
+                   double& U, double& H, double& SS)
 {
     const double RTINY = 1.0 / HUGE;
-    const double RLNP = RGAS * std::log(P / ATM);
+    // The logarithms of the mol fractions first, in a loop of their own: a library
+    // call inside the loop of the sums would have the sums saved and reloaded
+    // around every call.
+    double LNX[MAXS];
+    for (int J = 1; J <= S.NS; ++J)
+        if (S.X(J) > RTINY) LNX[J - 1] = std::log(S.X(J));
+    // The volume of a mol of gas, RT/P, the same for every gas species.
+    const double VGAS = JCALF * T * RGAS / P;
     double HT = 0.0;
     double ST = 0.0;
     double VT = 0.0;
@@ -126,10 +134,10 @@ bool property_sums(const STATE& S, double T, double P, double WT, double& V, dou
         double HJ = S.HSP(J);  // kcal/mol
         double SJ = S.SSP(J);  // cal/(mol K)
         double VJ = 0.0;       // m3/mol
-        if (S.X(J) > RTINY) SJ = SJ - RGAS * std::log(S.X(J));  // ideal mixing
+        if (S.X(J) > RTINY) SJ = SJ - RGAS * LNX[J - 1];  // ideal mixing
         if (S.DENS(J) == 0.0) {  // gas
             SJ = SJ - RLNP;
-            VJ = JCALF * T * RGAS / P;
+            VJ = VGAS;
         } else {  // condensed, incompressible
             HJ = HJ + (P - ATM) * S.WMOL(J) * CM3KF / (JCALF * S.DENS(J));
             VJ = CM3F * S.WMOL(J) / S.DENS(J);
@@ -159,7 +167,8 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     // 1.
     S.NPASS = 0;
     // 2. Species properties at the new state.
-    thermo::SPPROP(S, T, P);
+    double RLNP;  // R ln(P/1 atm), kept for the property sums
+    thermo::SPPROP(S, T, P, RLNP);
     // 3.-4. The composition; 5. its masses, unless a frozen one kept them.
     bool MASSES = true;
     if (S.KFROZ != kfroz::EQUILIBRIUM) {
@@ -174,7 +183,7 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     }
     // 6. The properties; beyond the number range is a breakdown, and the state of
     //    the last evaluation is left as it was.
-    if (!property_sums(S, T, P, S.KEEP.WT, V, U, H, SS)) {
+    if (!property_sums(S, T, P, S.KEEP.WT, RLNP, V, U, H, SS)) {
         S.IERR = ierr::SINGULAR;
         return;
     }

@@ -39,9 +39,16 @@ using common::CM3KF;                      // cm3 to m3 (1E-6) and cal to kcal (1
 
 void SPPROP(engine::STATE& S, double T, double P)
 {
+    double RLNP;
+    SPPROP(S, T, P, RLNP);
+}
+
+void SPPROP(engine::STATE& S, double T, double P, double& RLNPOUT)
+{
     // 1. RT and the pressure term of a gas entropy, R ln(P/1 atm).
     const double RT = RGAS * T;
     const double RLNP = RGAS * std::log(P / PREF);
+    RLNPOUT = RLNP;
 
     // 2. The cubic's base node I (grid index of 100 I K), clamped so that all four
     //    nodes I-1 .. I+2 lie on the regular grid 300 K .. 6000 K, and the weights
