@@ -65,24 +65,34 @@ void SPPROP(engine::STATE& S, double T, double P, double& RLNPOUT)
     W[3] = -(X + 1.0) * X * (X - 2.0) / 2.0;
     W[4] = (X * X - 1.0) * X / 6.0;
 
-    // 3. Each species.
+    // 3. Each species.  A column of a file table holds one grid entry of every file
+    //    species: the entry L of species K is at (L-1)*MAXS + K-1.
+    constexpr int LD = engine::MAXS;
     for (int J = 1; J <= S.NS; ++J) {
         if (S.IFILE(J) < 0) {  // 3.1 typed in: the user gives the values at T
             HANDPR(*S.IO, S.SNAME(J), T, S.DHSP(J), S.SSP(J));
         } else {  // 3.2 from the tables
             const int K = S.IFILE(J);
-            auto H = [&](int L) -> float { return S.FT->FDH(K, L); };
-            auto SS = [&](int L) -> float { return S.FT->FS0(K, L); };
+            const float* const HK = &S.FT->FDH(K, 1);  // entry L at HK[(L-1)*LD]
+            const float* const SK = &S.FT->FS0(K, 1);
+            auto H = [&](int L) -> float { return HK[(L - 1) * LD]; };
+            auto SS = [&](int L) -> float { return SK[(L - 1) * LD]; };
             if (T > 6000.0) {  // beyond the table: the end slope
                 const double XP = (T - 6000.0) / 100.0;
                 S.DHSP(J) = H(60) + (H(60) - H(59)) * XP;
                 S.SSP(J) = SS(60) + (SS(60) - SS(59)) * XP;
-            } else if (T > 300.0) {  // the cubic on the regular grid
+            } else if (T > 300.0) {  // the cubic on the regular grid, nodes I-1 .. I+2
+                const float* const HN = HK + (I - 2) * LD;
+                const float* const SN = SK + (I - 2) * LD;
                 double DH = 0.0, SV = 0.0;
-                for (int M = 1; M <= 4; ++M) {
-                    DH = DH + W[M] * H(I - 2 + M);
-                    SV = SV + W[M] * SS(I - 2 + M);
-                }
+                DH = DH + W[1] * HN[0];
+                SV = SV + W[1] * SN[0];
+                DH = DH + W[2] * HN[LD];
+                SV = SV + W[2] * SN[LD];
+                DH = DH + W[3] * HN[2 * LD];
+                SV = SV + W[3] * SN[2 * LD];
+                DH = DH + W[4] * HN[3 * LD];
+                SV = SV + W[4] * SN[3 * LD];
                 S.DHSP(J) = DH;
                 S.SSP(J) = SV;
             } else if (T >= 298.15) {  // 298.15 K .. 300 K
