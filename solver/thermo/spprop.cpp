@@ -15,6 +15,8 @@
 // differences are taken between the single-precision entries themselves.
 #include "solver/thermo/spprop.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "common/channel.h"
@@ -68,6 +70,13 @@ void SPPROP(engine::STATE& S, double T, double P, double& RLNPOUT)
     // 3. Each species.  A column of a file table holds one grid entry of every file
     //    species: the entry L of species K is at (L-1)*MAXS + K-1.
     constexpr int LD = engine::MAXS;
+    // The weights in both lanes, and the H and S entries of a node as a pair of
+    // doubles (H, S), both converted exactly.
+    const __m128d W1 = _mm_set1_pd(W[1]), W2 = _mm_set1_pd(W[2]);
+    const __m128d W3 = _mm_set1_pd(W[3]), W4 = _mm_set1_pd(W[4]);
+    auto NODE = [](const float* H, const float* S) -> __m128d {
+        return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(H), _mm_load_ss(S)));
+    };
     for (int J = 1; J <= S.NS; ++J) {
         if (S.IFILE(J) < 0) {  // 3.1 typed in: the user gives the values at T
             HANDPR(*S.IO, S.SNAME(J), T, S.DHSP(J), S.SSP(J));
@@ -84,17 +93,14 @@ void SPPROP(engine::STATE& S, double T, double P, double& RLNPOUT)
             } else if (T > 300.0) {  // the cubic on the regular grid, nodes I-1 .. I+2
                 const float* const HN = HK + (I - 2) * LD;
                 const float* const SN = SK + (I - 2) * LD;
-                double DH = 0.0, SV = 0.0;
-                DH = DH + W[1] * HN[0];
-                SV = SV + W[1] * SN[0];
-                DH = DH + W[2] * HN[LD];
-                SV = SV + W[2] * SN[LD];
-                DH = DH + W[3] * HN[2 * LD];
-                SV = SV + W[3] * SN[2 * LD];
-                DH = DH + W[4] * HN[3 * LD];
-                SV = SV + W[4] * SN[3 * LD];
-                S.DHSP(J) = DH;
-                S.SSP(J) = SV;
+                // H and S side by side, each lane summing its own terms in order.
+                __m128d HS = _mm_setzero_pd();  // (DH, SV) = (0, 0)
+                HS = _mm_add_pd(HS, _mm_mul_pd(W1, NODE(HN, SN)));
+                HS = _mm_add_pd(HS, _mm_mul_pd(W2, NODE(HN + LD, SN + LD)));
+                HS = _mm_add_pd(HS, _mm_mul_pd(W3, NODE(HN + 2 * LD, SN + 2 * LD)));
+                HS = _mm_add_pd(HS, _mm_mul_pd(W4, NODE(HN + 3 * LD, SN + 3 * LD)));
+                _mm_storel_pd(&S.DHSP(J), HS);
+                _mm_storeh_pd(&S.SSP(J), HS);
             } else if (T >= 298.15) {  // 298.15 K .. 300 K
                 const double XP = (T - T298) / D185;
                 S.DHSP(J) = H(2) + (H(3) - H(2)) * XP;

@@ -3,7 +3,9 @@
 // gas and condensed species, the typed-in species dialogue and the monitor listing.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "solver/state/state.h"
 #include "solver/state/filetab.h"
@@ -203,6 +205,95 @@ TEST(Spprop, MonitorListing)
         U.S.MONLEV = L;
         C = harness::CONRUN("", [&] { thermo::SPPROP(U.S, 1500.0, 2.0E5); });
         EXPECT_TRUE(harness::MATCHES(C.OUT, "tests/solver/thermo/fixtures/monitor.out")) << L;
+    }
+}
+
+// The values of every species, bit for bit, against the formulas evaluated one
+// species and one operation at a time: the table of 20 species (odd and even
+// positions, gases and condensed species, entries of every sign and size) over
+// temperatures in every branch and at the grid nodes, and pressures below, at and
+// above 1 atm; and the pressure term handed back is the one used.
+TEST(Spprop, EverySpeciesBitForBitAgainstTheFormulas)
+{
+    constexpr int NS = engine::MAXS;
+    FILETAB F{};
+    F.FNS = NS;
+    std::uint32_t SEED = 12345u;
+    auto RAND = [&] {  // -1 .. 1
+        SEED = SEED * 1664525u + 1013904223u;
+        return (double)(SEED >> 8) / (double)(1u << 23) - 1.0;
+    };
+    for (int K = 1; K <= NS; ++K)
+        for (int L = 1; L <= 60; ++L) {
+            F.FDH(K, L) = (float)(RAND() * std::pow(10.0, 3.0 * RAND()));
+            F.FS0(K, L) = (float)(60.0 + 50.0 * RAND());
+        }
+    STATE S{};
+    S.FT = &F;
+    S.IO = &harness::IO();
+    S.NS = NS;
+    for (int J = 1; J <= NS; ++J) {
+        S.IFILE(J) = NS + 1 - J;  // the file's species in another order
+        S.DENS(J) = J % 3 == 0 ? 1.0 + J / 7.0 : 0.0;
+        S.WMOL(J) = 10.0 + 3.0 * J;
+        S.HFORM(J) = 100.0 * RAND();
+    }
+    auto BITS = [](double X) { return std::bit_cast<std::uint64_t>(X); };
+    const double RGAS = 1.987165, ATM = 101325.0;
+    const double TS[] = {150.0, 200.0, 250.0, 298.15, 299.5, 300.0, 300.5, 401.0, 1000.0,
+                         1234.5678, 2223.96912339, 3550.0, 5801.25, 5999.9, 6000.0, 6123.0};
+    for (double T : TS) {
+        for (double P : {1.0, 101325.0, 3.7E6}) {
+            double RLNP = 0.0;
+            thermo::SPPROP(S, T, P, RLNP);
+            EXPECT_EQ(BITS(RLNP), BITS(RGAS * std::log(P / ATM)));
+            const double RT = RGAS * T;
+            const double TI = std::trunc(T / 100.0);
+            const int I = !(TI >= 4.0) ? 4 : TI > 58.0 ? 58 : (int)TI;
+            const double X = (T - 100.0 * I) / 100.0;
+            const double W[5] = {0.0, -X * (X - 1.0) * (X - 2.0) / 6.0, (X * X - 1.0) * (X - 2.0) / 2.0,
+                                 -(X + 1.0) * X * (X - 2.0) / 2.0, (X * X - 1.0) * X / 6.0};
+            for (int J = 1; J <= NS; ++J) {
+                const int K = S.IFILE(J);
+                auto H = [&](int L) -> float { return F.FDH(K, L); };
+                auto SS = [&](int L) -> float { return F.FS0(K, L); };
+                double DH, SV;
+                if (T > 6000.0) {
+                    const double XP = (T - 6000.0) / 100.0;
+                    DH = H(60) + (H(60) - H(59)) * XP;
+                    SV = SS(60) + (SS(60) - SS(59)) * XP;
+                } else if (T > 300.0) {
+                    DH = 0.0;
+                    SV = 0.0;
+                    for (int M = 1; M <= 4; ++M) {
+                        DH = DH + W[M] * H(I - 2 + M);
+                        SV = SV + W[M] * SS(I - 2 + M);
+                    }
+                } else if (T >= 298.15) {
+                    const double XP = (T - (double)298.15f) / (double)1.85f;
+                    DH = H(2) + (H(3) - H(2)) * XP;
+                    SV = SS(2) + (SS(3) - SS(2)) * XP;
+                } else if (T >= 200.0) {
+                    const double XP = (T - (double)298.15f) / (double)98.15f;
+                    DH = H(2) + (H(2) - H(1)) * XP;
+                    SV = SS(2) + (SS(2) - SS(1)) * XP;
+                } else {
+                    DH = H(1) - (H(3) - H(1)) * (200.0 - T) / 100.0;
+                    SV = SS(1) * T / 200.0;
+                }
+                const double HSP = DH + S.HFORM(J);
+                double HW = HSP, SW = SV;
+                if (S.DENS(J) == 0.0)
+                    SW = SW - RGAS * std::log(P / ATM);
+                else
+                    HW = HW + (P - ATM) * S.WMOL(J) * (double)1.0E-9f / ((double)4.184f * S.DENS(J));
+                const double G = (1000.0 * HW - SW * T) / RT;
+                EXPECT_EQ(BITS(S.DHSP(J)), BITS(DH)) << T << " " << P << " " << J;
+                EXPECT_EQ(BITS(S.SSP(J)), BITS(SV)) << T << " " << P << " " << J;
+                EXPECT_EQ(BITS(S.HSP(J)), BITS(HSP)) << T << " " << P << " " << J;
+                EXPECT_EQ(BITS(S.G(J)), BITS(G)) << T << " " << P << " " << J;
+            }
+        }
     }
 }
 
