@@ -2,6 +2,8 @@
 // result.
 #include "batch/setup.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -359,6 +361,10 @@ void reactant_enthalpies(const Problem& pb, System& sy)
     if (sy.haveu) sy.ureac = 4184000.0 * usum / wt;
 }
 
+// The tabulated range of species j, K: from low to high (0: no end).
+int tab_low(const STATE& s, int j) { return s.ILOW(j) == 1 ? 200 : s.ILOW(j) == 2 ? 298 : 100 * s.ILOW(j); }
+int tab_high(const STATE& s, int j) { return 100 * s.IHIGH(j); }
+
 }  // namespace
 
 System build_system(Problem& pb)
@@ -405,12 +411,19 @@ System build_system(Problem& pb)
 
     // The column names; a name met again in a later phase is told by its phase.
     for (int j = 1; j <= s.NS; ++j) {
-        std::string n = "x:" + s.SNAME(j).trimmed();
+        std::string n = "x:";
+        n += s.SNAME(j).trimmed();
         bool again = false;
         for (int l = 1; l < j; ++l)
             if (s.SNAME(l) == s.SNAME(j)) again = true;
         if (again) n += "@" + std::to_string(s.MPH(j));
         sy.xnames.push_back(n);
+    }
+    sy.tabfrom = 0;
+    sy.tabto = INT_MAX;
+    for (int j = 1; j <= s.NS; ++j) {
+        sy.tabfrom = std::max(sy.tabfrom, tab_low(s, j));
+        if (tab_high(s, j) != 0) sy.tabto = std::min(sy.tabto, tab_high(s, j));
     }
     return sy;
 }
@@ -421,8 +434,8 @@ std::string extrap_warnings(const STATE& s)
     const int tk = (int)s.T;
     for (int j = 1; j <= s.NS; ++j) {
         if (s.MOLS(j) == 0.0) continue;
-        const int low = s.ILOW(j) == 1 ? 200 : s.ILOW(j) == 2 ? 298 : 100 * s.ILOW(j);
-        const int high = 100 * s.IHIGH(j);
+        const int low = tab_low(s, j);
+        const int high = tab_high(s, j);
         auto add = [&](const char* way, int tl) {
             if (!w.empty()) w += "; ";
             w += "WARNING! the thermochemical data for " + s.SNAME(j).trimmed() + " are extrapolated " + way +
@@ -432,6 +445,13 @@ std::string extrap_warnings(const STATE& s)
         if (high != 0 && high < tk) add("above", high);
     }
     return w;
+}
+
+std::string extrap_warnings(const System& sy, const STATE& s)
+{
+    const int tk = (int)s.T;
+    if (tk >= sy.tabfrom && tk <= sy.tabto) return std::string();
+    return extrap_warnings(s);
 }
 
 }  // namespace batch

@@ -29,6 +29,9 @@ struct System {
     bool haveh = false, haveu = false;     // (when every reactant's T or h is known)
     std::vector<std::string> notes;        // remarks on the set-up (species left out)
     std::vector<std::string> xnames;       // column name of each species, "x:NAME"
+    // The temperatures (K, whole) within which no species' data are extrapolated:
+    // the highest start and the lowest end of the species' tabulated ranges.
+    int tabfrom = 0, tabto = 0;
 };
 
 // Load the species file and build the system; throws ProblemError (the species file or
@@ -38,5 +41,8 @@ System build_system(Problem& pb);
 // The extrapolation warnings of a result: the present species whose table was
 // extended beyond its tabulated range at the final temperature, "" when none.
 std::string extrap_warnings(const engine::STATE& s);
+// The same for a state of the system sy, found at once when no species can be
+// extrapolated at its temperature.
+std::string extrap_warnings(const System& sy, const engine::STATE& s);
 
 }  // namespace batch

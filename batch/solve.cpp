@@ -761,7 +761,9 @@ public:
     {
         for (int i = NKEEP - 1; i > 0; --i) k_[i] = k_[i - 1];
         std::swap(last_, s);
-        if (!s) s = std::make_unique<STATE>();
+        // (The second buffer is made as a copy: a new state would be zero-filled
+        // first, and whatever it holds is overwritten before it is read.)
+        if (!s) s = std::make_unique<STATE>(*last_);
         const STATE& t = *last_;
         Entry& e = k_[0];
         e.c = &c;
@@ -966,6 +968,21 @@ void sound_speeds(const STATE& sol, bool frozen, bool second, Result& r)
     r.haves = std::isfinite(r.cpeq) && std::isfinite(r.geq) && std::isfinite(r.cpfr) && std::isfinite(r.gfr);
 }
 
+// A result as a new one, but for its arrays, which are read only where a converged
+// case's fill wrote them (every result of a chain is reset before it is solved).
+void reset(Result& r)
+{
+    r.ok = false;
+    r.IERR = 0;
+    r.method.clear();
+    r.message.clear();
+    r.T = r.P = r.V = r.U = r.H = r.S = r.WM = 0;
+    r.haves = false;
+    r.cpeq = r.cpfr = r.geq = r.gfr = r.c = 0;
+    r.NTPIT = r.NEQIT = 0;
+    r.NB = 0;
+}
+
 void fill(const STATE& s, Result& r)
 {
     r.T = s.T, r.P = s.P, r.V = s.V, r.U = s.U, r.H = s.H, r.S = s.S, r.WM = s.WM;
@@ -1001,8 +1018,11 @@ std::string fail_text(int ierr)
 
 void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
 {
-    for (size_t i = 0; i < in.size(); ++i) out[i] = Result();
-    auto s = std::make_unique<STATE>();
+    if (in.empty()) return;
+    for (size_t i = 0; i < in.size(); ++i) reset(out[i]);
+    // The state being solved: a copy of the start of the first case (rather than a
+    // new state, zero-filled only to be overwritten).
+    auto s = std::make_unique<STATE>(start(sy, in[0]));
     Kept kept;                                   // the converged cases to start from
     std::unique_ptr<STATE>& lastok = kept.last(); // the last converged case of the chain
     std::unique_ptr<STATE> second_st;            // the last found by the second inner method
@@ -1095,7 +1115,7 @@ void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
         fill(*s, r);
         r.NTPIT = s->NTPIT;
         r.NEQIT = s->NEQIT;
-        r.message = extrap_warnings(*s);
+        r.message = extrap_warnings(sy, *s);
         if (c.sound) {
             sound_speeds(*s, c.frozen, second, r);
             if (!r.haves) {
