@@ -37,42 +37,61 @@ std::string csv_field(const std::string& s)
 
 namespace {
 
-// A number of the CSV with 10 significant digits added to ROW; nothing when not finite.
-void put_num(std::string& row, double x)
+// A field of the CSV added to ROW, quoted where it must be.
+void put_field(std::string& row, const std::string& s)
 {
-    if (!std::isfinite(x)) return;
-    char b[32];
-    row.append(b, put_sci10(b, x));
+    if (s.find_first_of(",\"\r\n") == std::string::npos)
+        row += s;
+    else
+        row += csv_field(s);
 }
 
-// One row of the CSV, with its line end, added to ROW.
+// A comma and a number of the CSV with 10 significant digits at p (only the comma
+// when x is not finite); returns the end.
+char* put_num(char* p, double x)
+{
+    *p++ = ',';
+    return std::isfinite(x) ? put_sci10(p, x) : p;
+}
+
+// One row of the CSV, with its line end, added to ROW: the fields of fixed form
+// assembled in a buffer and added at once, before and after the texts.
 void csv_row(std::string& row, const CaseIn& c, const Result& e, int ns)
 {
-    row += std::to_string(c.index);
+    char b[32 * (14 + engine::MAXS)];
+    char* p = std::to_chars(b, b + 16, c.index).ptr;
+    *p++ = ',';
+    const char* const pn = pairname[c.modei];
+    const size_t lp = std::strlen(pn);
+    std::memcpy(p, pn, lp);
+    p += lp;
+    if (e.ok) {
+        std::memcpy(p, ",ok,", 4);
+        p += 4;
+    } else {
+        std::memcpy(p, ",failed,", 8);
+        p += 8;
+    }
+    row.append(b, p);
+    put_field(row, e.method);
     row += ',';
-    row += pairname[c.modei];
-    row += e.ok ? ",ok," : ",failed,";
-    row += csv_field(e.method);
-    row += ',';
-    row += csv_field(e.message);
+    put_field(row, e.message);
     if (!e.ok) {
         row.append(13 + ns, ',');
         row += '\n';
         return;
     }
-    for (double x : {e.T, e.P, e.P / common::ATM, e.V, e.U, e.H, e.S, e.WM}) {
-        row += ',';
-        put_num(row, x);
+    p = b;
+    for (double x : {e.T, e.P, e.P / common::ATM, e.V, e.U, e.H, e.S, e.WM}) p = put_num(p, x);
+    if (e.haves) {
+        for (double x : {e.cpeq, e.cpfr, e.geq, e.gfr, e.c}) p = put_num(p, x);
+    } else {
+        std::memcpy(p, ",,,,,", 5);
+        p += 5;
     }
-    for (double x : {e.cpeq, e.cpfr, e.geq, e.gfr, e.c}) {
-        row += ',';
-        if (e.haves) put_num(row, x);
-    }
-    for (int j = 1; j <= ns; ++j) {
-        row += ',';
-        put_num(row, e.XMIX[j]);
-    }
-    row += '\n';
+    for (int j = 1; j <= ns; ++j) p = put_num(p, e.XMIX[j]);
+    *p++ = '\n';
+    row.append(b, p);
 }
 
 // The powers of ten 1e-300 .. 1e300 as doubles, made when compiled: each the
@@ -94,6 +113,32 @@ struct Pow10 {
     constexpr double operator()(int k) const { return p[k - LO]; }
 };
 constexpr Pow10 pow10;
+
+// The exponents of put_sci10, "e-300" .. "e+300": the text, then its length (4 or 5) in
+// the last byte.
+struct ExpText {
+    static constexpr int LO = -300, HI = 300;
+    char t[HI - LO + 1][8] = {};
+    constexpr ExpText()
+    {
+        for (int k = LO; k <= HI; ++k) {
+            char* o = t[k - LO];
+            int n = 0, a = k < 0 ? -k : k;
+            o[n++] = 'e';
+            o[n++] = k < 0 ? '-' : '+';
+            if (a >= 100) o[n++] = (char)('0' + a / 100);
+            o[n++] = (char)('0' + a / 10 % 10);
+            o[n++] = (char)('0' + a % 10);
+            o[7] = (char)n;
+        }
+    }
+};
+constexpr ExpText exptext;
+
+const char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 }  // namespace
 
@@ -123,8 +168,8 @@ char* put_sci10(char* b, double x)
         --e10;
         y = a * pow10(9 - e10);
     }
-    uint64_t d = (uint64_t)y;  // y < 2^53: its whole part, and the fraction exactly
-    const double frac = y - (double)d;
+    uint64_t d = (uint64_t)(int64_t)y;  // y < 2^53: its whole part, and the fraction exactly
+    const double frac = y - (double)(int64_t)d;
     if (std::fabs(frac - 0.5) < 1e-5) return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
     d += frac > 0.5;
     if (d >= 10000000000u) {
@@ -133,32 +178,26 @@ char* put_sci10(char* b, double x)
     }
     char* o = b;
     if (x < 0) *o++ = '-';
-    // The ten digits, d.ddddddddd, straight into place: the first, then the other
-    // nine as one and four pairs (two independent halves of two pairs each).
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    // The ten digits, d.ddddddddd, straight into place: the first two (a pair, the
+    // point between them), then the other eight at once, in the bytes of one 64-bit
+    // word: its two 32-bit halves take the two groups of four digits, their 16-bit
+    // quarters the pairs, their bytes the digits (the quotients by 100 and by 10 as
+    // products and shifts, exact for numbers below 10^4 and 10^2; the first digit
+    // in the lowest byte, the first written).
     const uint32_t d0 = (uint32_t)(d / 100000000), r8 = (uint32_t)(d % 100000000);
-    o[0] = (char)('0' + d0 / 10);
+    o[0] = pairs[2 * d0];
     o[1] = '.';
-    o[2] = (char)('0' + d0 % 10);
-    const uint32_t h = r8 / 10000, l = r8 % 10000;
-    std::memcpy(o + 3, pairs + 2 * (h / 100), 2);
-    std::memcpy(o + 5, pairs + 2 * (h % 100), 2);
-    std::memcpy(o + 7, pairs + 2 * (l / 100), 2);
-    std::memcpy(o + 9, pairs + 2 * (l % 100), 2);
-    o += 11;
-    *o++ = 'e';
-    *o++ = e10 < 0 ? '-' : '+';
-    int ea = e10 < 0 ? -e10 : e10;
-    if (ea >= 100) {
-        *o++ = (char)('0' + ea / 100);
-        ea %= 100;
-    }
-    *o++ = (char)('0' + ea / 10);
-    *o++ = (char)('0' + ea % 10);
-    return o;
+    o[2] = pairs[2 * d0 + 1];
+    uint64_t v = (uint64_t)(r8 / 10000) | (uint64_t)(r8 % 10000) << 32;
+    const uint64_t q2 = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
+    v = (v - q2 * 100) << 16 | q2;
+    const uint64_t q1 = ((v * 103) >> 10) & 0x000F000F000F000FULL;
+    v = ((v - q1 * 10) << 8 | q1) + 0x3030303030303030ULL;
+    std::memcpy(o + 3, &v, 8);
+    // The exponent: its text in eight bytes (within the 32 of b), then its length.
+    const char* const et = exptext.t[e10 - ExpText::LO];
+    std::memcpy(o + 11, et, 8);
+    return o + 11 + et[7];
 }
 
 void write_csv_header(std::ostream& o, const System& sy)

@@ -23,8 +23,9 @@ void write_csv_header(std::ostream& o, const System& sy);
 void csv_rows(std::string& rows, const System& sy, const CaseIn* cases, const Result* r, size_t n);
 
 // A number with 10 significant digits at b, as std::to_chars(scientific, precision
-// 9) writes it ("2.223969768e+03"), byte for byte; returns the end (at most 32
-// characters).  x finite.
+// 9) writes it ("2.223969768e+03"), byte for byte; returns the end.  b holds 32
+// characters: the text is at most 17, and the bytes after it, up to b + 20, may be
+// written too.  x finite.
 char* put_sci10(char* b, double x);
 
 // The problem echoed, then each case with the CSV's values, its iteration counts,
