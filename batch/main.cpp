@@ -87,14 +87,13 @@ int main(int argc, char** argv)
         for (auto& n : sy.notes) std::cerr << "eqbatch: note: " << n << '\n';
 
     const auto chains = batch::expand_cases(pb);
-    std::vector<batch::CaseIn> cases;
-    for (auto& c : chains) cases.insert(cases.end(), c.begin(), c.end());
-    std::sort(cases.begin(), cases.end(), [](auto& a, auto& b) { return a.index < b.index; });
+    size_t ncases = 0;
+    for (auto& c : chains) ncases += c.size();
 
     // A progress bar on a terminal, for a sweep long enough to wait for.
     std::function<void(size_t)> progress;
-    if (!quiet && isatty(2) && cases.size() >= 200) {
-        const size_t n = cases.size();
+    if (!quiet && isatty(2) && ncases >= 200) {
+        const size_t n = ncases;
         progress = [n](size_t d) {
             const int w = 40, f = (int)(w * d / n);
             std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", f, "########################################", w - f, "", d, n);
@@ -110,7 +109,7 @@ int main(int argc, char** argv)
             return 2;
         }
         if (!quiet)
-            std::cerr << "eqbatch: " << cases.size() << " cases, " << nfail << " failed; written to " << ofile << '\n';
+            std::cerr << "eqbatch: " << ncases << " cases, " << nfail << " failed; written to " << ofile << '\n';
         return nfail == 0 ? 0 : 1;
     };
     bool inorder = true;
@@ -122,21 +121,38 @@ int main(int argc, char** argv)
     // A CSV of chains in case order: each chain's rows formatted on the thread that
     // solved it and written as soon as the chains before it are done, so that no
     // case's full result is kept past its chain and the writing overlaps the solving.
+    // The file is opened (and so emptied, which takes a while for a large file of an
+    // earlier run) when the first chain's rows are there, while the threads solve
+    // the next ones; a file that cannot be opened stops the solving.
     if (csv && inorder) {
-        std::ofstream f(ofile, std::ios::binary | std::ios::trunc);
-        size_t nfail = 0;
-        if (f) {
-            batch::write_csv_header(f, sy);
-            nfail = batch::run_stream(
-                sy, chains, jobs,
-                [&sy](std::string& t, const std::vector<batch::CaseIn>& ch, const batch::Result* r) {
-                    batch::csv_rows(t, sy, ch.data(), r, ch.size());
-                },
-                [&f](const std::string& t) { return (bool)f.write(t.data(), (std::streamsize)t.size()); }, progress);
-            f.close();
-        }
+        std::ofstream f;
+        bool opened = false;
+        auto open = [&] {
+            if (opened) return;
+            opened = true;
+            f.open(ofile, std::ios::binary | std::ios::trunc);
+            if (f) batch::write_csv_header(f, sy);
+        };
+        size_t nfail = batch::run_stream(
+            sy, chains, jobs,
+            [&sy](std::string& t, const std::vector<batch::CaseIn>& ch, const batch::Result* r) {
+                batch::csv_rows(t, sy, ch.data(), r, ch.size());
+            },
+            [&](const std::string& t) {
+                open();
+                return f && f.write(t.data(), (std::streamsize)t.size());
+            },
+            progress);
+        open();
+        if (f) f.close();
         return file_status(f, nfail);
     }
+    // The cases in case order (the order of the chains, but where a chain's cases
+    // are not), for the writers of the kept results.
+    std::vector<batch::CaseIn> cases;
+    cases.reserve(ncases);
+    for (auto& c : chains) cases.insert(cases.end(), c.begin(), c.end());
+    if (!inorder) std::sort(cases.begin(), cases.end(), [](auto& a, auto& b) { return a.index < b.index; });
     // The chains come out in the order of their first case; the cases are numbered in
     // that order, so the results are in case order unless a chain's cases are not
     // (a result is large: it is moved, never copied, when nothing is to be reordered).

@@ -1,6 +1,7 @@
 // run.cpp: expand_cases and run_all.
 #include "batch/run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,11 +19,22 @@ std::vector<std::vector<CaseIn>> expand_cases(const Problem& pb)
         const std::vector<double>& in = c.vals[0];
         const std::vector<double>& out = c.vals[1];
         const bool one = in.size() == 1 || out.size() == 1;
-        if (one) chains.emplace_back();
+        // Each chain's cases reserved at once (a long sweep has many): left is the
+        // number of cases of the run still to come, the chain's included.
+        size_t left = in.size() * out.size();
+        auto add = [&] {
+            chains.emplace_back();
+            chains.back().reserve(std::min(left, CHAIN_MAX));
+        };
+        if (one) add();
         for (double xo : out) {
-            if (!one) chains.emplace_back();
+            if (!one) {
+                left = in.size();
+                add();
+            }
             for (double xi : in) {
-                if (chains.back().size() == CHAIN_MAX) chains.emplace_back();
+                if (chains.back().size() == CHAIN_MAX) add();
+                --left;
                 CaseIn e;
                 e.index = ++index;
                 e.table = (int)k;
@@ -109,10 +121,11 @@ size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chai
     if (jobs < 1) jobs = 1;
     std::vector<std::thread> th;
     for (int j = 0; j < jobs; ++j) th.emplace_back(work);
-    // The writer: the next chain's text as soon as it is there.
+    // The writer: the next chain's text as soon as it is there.  When the text cannot
+    // be emitted, no chain is begun after those being solved.
     bool writing = true;
     auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    for (size_t k = 0; k < chains.size(); ++k) {
+    for (size_t k = 0; k < chains.size() && writing; ++k) {
         std::string t;
         {
             std::unique_lock<std::mutex> g(mu);
@@ -133,7 +146,8 @@ size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chai
             t = std::move(text[k]);
             text[k] = std::string();
         }
-        if (writing) writing = emit(t);
+        writing = emit(t);
+        if (!writing) next = chains.size();
     }
     for (auto& t : th) t.join();
     if (progress) progress(n);

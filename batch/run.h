@@ -28,8 +28,9 @@ std::vector<Result> run_all(const System& sy, const std::vector<std::vector<Case
 // results are turned into text by format on the thread that solved them, and the
 // texts are handed to emit on the calling thread in chain order, each as soon as it
 // and every chain before it are done (so that the output overlaps the solving).
-// Returns the number of failed cases.  emit returning false stops the emitting (the
-// chains are still solved).
+// Returns the number of failed cases.  emit returning false stops the emitting and
+// the solving (the chains begun are finished, no other is begun; the count of failed
+// cases is then of the chains solved).
 size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chains, int jobs,
                   const std::function<void(std::string&, const std::vector<CaseIn>&, const Result*)>& format,
                   const std::function<bool(const std::string&)>& emit,

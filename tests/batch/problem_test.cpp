@@ -156,6 +156,22 @@ TEST(ProblemFile, ExitStatusesAndCommandLine)
     r = bt::eqbatch(d.DIR, "ok.toml -o nodir/out.csv");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("could not be written"), std::string::npos);
+    // Nor one whose writes fail on the way (a full device): the CSV written while its
+    // chains are solved stops there, with the same status (a sweep of many chains).
+    if (std::filesystem::exists("/dev/full")) {
+        std::filesystem::create_symlink("/dev/full", d.DIR / "full.csv");
+        std::filesystem::create_symlink("/dev/full", d.DIR / "full.json");
+        harness::WRITEFILE(d.DIR / "many.toml",
+                           replace(good, "T = 3000.0", "T = { from = 1000.0, to = 3000.0, step = 1.0 }") +
+                               "[[case]]\npair = \"TP\"\nT = [1500.0, 2500.0]\nP = [1.0, 2.0, 4.0]\n");
+        for (const char* out : {"full.csv", "full.json"}) {
+            SCOPED_TRACE(out);
+            r = bt::eqbatch(d.DIR, std::string("many.toml --jobs 2 -o ") + out);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find(std::string(out) + ": the results could not be written"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("written to"), std::string::npos) << r.err;
+        }
+    }
     // --help tells the keys.
     r = bt::eqbatch(d.DIR, "--help");
     EXPECT_EQ(r.status, 0);
