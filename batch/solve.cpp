@@ -759,18 +759,26 @@ public:
     // of the one before, to be filled before its next use.
     void keep(std::unique_ptr<STATE>& s, const CaseIn& c)
     {
-        for (int i = NKEEP - 1; i > 0; --i) k_[i] = k_[i - 1];
+        head_ = (head_ + NKEEP - 1) % NKEEP;  // the oldest entry's place becomes the newest's
         std::swap(last_, s);
         // (The second buffer is made as a copy: a new state would be zero-filled
         // first, and whatever it holds is overwritten before it is read.)
         if (!s) s = std::make_unique<STATE>(*last_);
         const STATE& t = *last_;
-        Entry& e = k_[0];
+        Entry& e = k_[head_];
         e.c = &c;
-        e.u[0] = along(c, 0);
-        e.u[1] = along(c, 1);
+        // (The coordinates as the start of c found them, when it made one.)
+        if (uc_ == &c) {
+            e.u[0] = uv_[0];
+            e.u[1] = uv_[1];
+        } else {
+            e.u[0] = along(c, 0);
+            e.u[1] = along(c, 1);
+        }
         e.T = t.T;
-        e.lnP = std::log(t.P);
+        // (ln P is the coordinate in P when P was specified and is the case's.)
+        const int qp = c.var[0] == 'P' ? 0 : c.var[1] == 'P' ? 1 : -1;
+        e.lnP = qp >= 0 && t.P == c.val[qp] && c.val[qp] > 0.0 ? e.u[qp] : std::log(t.P);
         e.NB = t.NB;
         e.present = 0;
         // (A frozen composition has no base species: no warm start is made from it.)
@@ -784,6 +792,14 @@ public:
             if (t.PMOLS(m) > 0.0) e.present |= 1u << m;
             e.lnN[m] = t.PMOLS(m) > 0.0 ? std::log(t.PMOLS(m)) : 0.0;
         }
+        // The entries with the newest's basis: the newest, when it has all its ln X,
+        // and then those the newest before it had, when it has the same basis.
+        if (!same_basis(e, e))
+            nbasis_ = 0;
+        else if (n_ >= 1 && same_basis(ent(1), e))
+            nbasis_ = std::min(nbasis_ + 1, NKEEP);
+        else
+            nbasis_ = 1;
         if (n_ < NKEEP) ++n_;
     }
 
@@ -799,15 +815,20 @@ public:
     // and the free T and ln P; a step beyond 2.5 times the last one, or one case
     // alone, leaves the newest state as it is.  The engine's iteration decides
     // convergence from wherever this starts.
-    void start(STATE& s, const CaseIn& c, double& test, double& pest) const
+    void start(STATE& s, const CaseIn& c, double& test, double& pest)
     {
         const STATE& last = *last_;
         s = last;
         test = last.T;
         pest = last.P;
         // The variable that moves, from the newest case to this one.
-        const Entry& e0 = k_[0];
+        const Entry* ke[NKEEP];  // the entries, newest first
+        for (int i = 0; i < NKEEP; ++i) ke[i] = &k_[(head_ + i) % NKEEP];
+        const Entry& e0 = *ke[0];
         const double u[2] = {along(c, 0), along(c, 1)};
+        uc_ = &c;
+        uv_[0] = u[0];
+        uv_[1] = u[1];
         int k = -1;
         for (int q = 0; q < 2; ++q) {
             if (c.var[q] != e0.c->var[q]) return;
@@ -821,13 +842,12 @@ public:
         double t[NKEEP];
         int n = 0;
         for (; n < n_; ++n) {
-            const Entry& e = k_[n];
+            const Entry& e = *ke[n];
             if (e.c->var[0] != c.var[0] || e.c->var[1] != c.var[1]) break;
             if (e.u[1 - k] != u[1 - k]) break;
             t[n] = e.u[k];
-            bool fit = e.NB == e0.NB && e.present == e0.present;
+            bool fit = n < nbasis_;
             for (int i = 0; fit && i < n; ++i) fit = t[i] != t[n];
-            for (int q = 1; fit && q <= e0.NB; ++q) fit = e.JB[q] == e0.JB[q] && e.IB[q] == e0.IB[q] && !std::isnan(e.lnX[q]);
             if (!fit) break;
         }
         if (n < 2 || !(std::fabs(x - t[0]) <= 2.5 * std::fabs(t[0] - t[1]))) return;
@@ -840,13 +860,13 @@ public:
         }
         for (int q = 1; q <= e0.NB; ++q) {
             double y = 0.0;
-            for (int i = 0; i < n; ++i) y += w[i] * k_[i].lnX[q];
+            for (int i = 0; i < n; ++i) y += w[i] * ke[i]->lnX[q];
             s.X(e0.JB[q]) = std::exp(y);
         }
         for (int m = 1; m <= last.NP; ++m) {
             if (!(e0.present >> m & 1u)) continue;
             double y = 0.0;
-            for (int i = 0; i < n; ++i) y += w[i] * k_[i].lnN[m];
+            for (int i = 0; i < n; ++i) y += w[i] * ke[i]->lnN[m];
             s.PMOLS(m) = std::exp(y);
         }
         for (int q = 1; q <= e0.NB; ++q) {
@@ -855,8 +875,8 @@ public:
         }
         double tt = 0.0, lp = 0.0;
         for (int i = 0; i < n; ++i) {
-            tt += w[i] * k_[i].T;
-            lp += w[i] * k_[i].lnP;
+            tt += w[i] * ke[i]->T;
+            lp += w[i] * ke[i]->lnP;
         }
         if (tt > 0.0) test = tt;
         pest = std::exp(lp);
@@ -873,9 +893,22 @@ private:
         double lnX[MAXA + 1] = {};          // ln X of the base species (NaN: X = 0)
         double lnN[MAXP + 1] = {};          // ln PMOLS of the present phases
     };
+    // Entry i, 0 the newest: a ring of NKEEP places from head_.
+    const Entry& ent(int i) const { return k_[(head_ + i) % NKEEP]; }
+    // e has the basis and the present phases of e0, and a ln X for each base species.
+    static bool same_basis(const Entry& e, const Entry& e0)
+    {
+        bool fit = e.NB == e0.NB && e.present == e0.present;
+        for (int q = 1; fit && q <= e0.NB; ++q) fit = e.JB[q] == e0.JB[q] && e.IB[q] == e0.IB[q] && !std::isnan(e.lnX[q]);
+        return fit;
+    }
     std::unique_ptr<STATE> last_;
     Entry k_[NKEEP];
+    int head_ = 0;
     int n_ = 0;
+    int nbasis_ = 0;          // the newest entries with the newest's basis (same_basis)
+    const CaseIn* uc_ = nullptr;  // the case of the last start, and its coordinates
+    double uv_[2] = {};
 };
 
 // Continuation from the converged state anch: the pair's values moved from those of
