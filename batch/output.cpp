@@ -140,38 +140,9 @@ const char pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-}  // namespace
-
-char* put_sci10(char* b, double x)
+// put_sci10's text of x = d 10^(e10 - 9), d of 10 digits or 10^10 (a carry).
+inline char* put_digits(char* b, double x, uint64_t d, int e10)
 {
-    // x = d * 10^(E - 9) with d the integer 10^9 <= d < 10^10 nearest to
-    // y = x * 10^(9 - E).  y is computed in double: the power of ten within 2.3e-16
-    // of its value and the product rounded once, so |y - x 10^(9-E)| <= 3.5e-16 y
-    // < 3.5e-6.  Where the fraction of y lies within 1e-5 of a half, the rounding of
-    // the exact value is not settled by y: those numbers (one in 10^5), zero, and
-    // magnitudes outside 1e-290 .. 1e290 are left to the library's exact conversion.
-    const double a = std::fabs(x);
-    if (!(a >= 1e-290 && a <= 1e290))
-        return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
-    // E is floor(log10 a): e2 log10(2) rounded down, or one more, for a in
-    // [2^e2, 2^(e2+1)) (a normal number: e2 from its exponent bits).
-    uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    const int e2 = (int)(bits >> 52) - 1023;
-    int e10 = (e2 * 78913) >> 18;  // floor(e2 * 0.3010299), at most one too low or high
-    e10 += a >= pow10(e10 + 1);
-    double y = a * pow10(9 - e10);
-    if (y >= 1e10) {
-        ++e10;
-        y = a * pow10(9 - e10);
-    } else if (y < 1e9) {
-        --e10;
-        y = a * pow10(9 - e10);
-    }
-    uint64_t d = (uint64_t)(int64_t)y;  // y < 2^53: its whole part, and the fraction exactly
-    const double frac = y - (double)(int64_t)d;
-    if (std::fabs(frac - 0.5) < 1e-5) return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
-    d += frac > 0.5;
     if (d >= 10000000000u) {
         d /= 10;
         ++e10;
@@ -198,6 +169,73 @@ char* put_sci10(char* b, double x)
     const char* const et = exptext.t[e10 - ExpText::LO];
     std::memcpy(o + 11, et, 8);
     return o + 11 + et[7];
+}
+
+// put_sci10 for x near a half, |x| = a (of the bits, exponent e2): d, or d + 1
+// when a 10^(9-e10) exceeds d + 1/2; the library's conversion when it is a half
+// exactly or the power of ten is beyond the exact comparison.  (Out of line, as a
+// tail call: the common path keeps its registers.)
+[[gnu::noinline]] char* put_near_half(char* b, double x, uint64_t bits, int e2, int e10, uint64_t d)
+{
+    // a = m 2^e (m of 53 bits), and with k = 9 - e10: a 10^k against (2d + 1) / 2 is
+    // m 5^k 2^(e+k+1) against 2d + 1 (k >= 0) or m 2^(e+k+1) against (2d + 1) 5^-k
+    // (k < 0).  Both sides are near 2y 5^max(-k,0) < 2^98, or m 5^k < 2^116: the
+    // side with the smaller power of two is shifted to the other's, within 128 bits.
+    const int k = 9 - e10;
+    if (k < -27 || k > 27) return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
+    static constexpr uint64_t pow5[28] = {
+        1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull,
+        9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
+        152587890625ull, 762939453125ull, 3814697265625ull, 19073486328125ull, 95367431640625ull,
+        476837158203125ull, 2384185791015625ull, 11920928955078125ull, 59604644775390625ull,
+        298023223876953125ull, 1490116119384765625ull, 7450580596923828125ull};
+    const uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+    const int sh = e2 - 52 + k + 1;
+    unsigned __int128 l = (unsigned __int128)m * pow5[k > 0 ? k : 0];
+    unsigned __int128 r = (unsigned __int128)(2 * d + 1) * pow5[k < 0 ? -k : 0];
+    if (sh >= 0)
+        l <<= sh;
+    else
+        r <<= -sh;
+    if (l == r) return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
+    return put_digits(b, x, d + (l > r), e10);
+}
+
+}  // namespace
+
+char* put_sci10(char* b, double x)
+{
+    // x = d * 10^(E - 9) with d the integer 10^9 <= d < 10^10 nearest to
+    // y = x * 10^(9 - E).  y is computed in double: the power of ten within 2.3e-16
+    // of its value and the product rounded once, so |y - x 10^(9-E)| <= 3.5e-16 y
+    // < 3.5e-6.  Where the fraction of y lies within 1e-5 of a half, the rounding of
+    // the exact value is not settled by y (one number in 10^5 of no pattern, but many
+    // of a sweep's round values: a pressure of 11 digits ending in 5): there x 10^(9-E)
+    // is compared with d + 1/2 exactly, in 128-bit integers, for |9 - E| <= 27.  The
+    // other such numbers, exact halves, zero, and magnitudes outside 1e-290 .. 1e290
+    // are left to the library's exact conversion.
+    const double a = std::fabs(x);
+    if (!(a >= 1e-290 && a <= 1e290))
+        return std::to_chars(b, b + 32, x, std::chars_format::scientific, 9).ptr;
+    // E is floor(log10 a): e2 log10(2) rounded down, or one more, for a in
+    // [2^e2, 2^(e2+1)) (a normal number: e2 from its exponent bits).
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = (int)(bits >> 52) - 1023;
+    int e10 = (e2 * 78913) >> 18;  // floor(e2 * 0.3010299), at most one too low or high
+    e10 += a >= pow10(e10 + 1);
+    double y = a * pow10(9 - e10);
+    if (y >= 1e10) {
+        ++e10;
+        y = a * pow10(9 - e10);
+    } else if (y < 1e9) {
+        --e10;
+        y = a * pow10(9 - e10);
+    }
+    uint64_t d = (uint64_t)(int64_t)y;  // y < 2^53: its whole part, and the fraction exactly
+    const double frac = y - (double)(int64_t)d;
+    if (std::fabs(frac - 0.5) < 1e-5) return put_near_half(b, x, bits, e2, e10, d);
+    return put_digits(b, x, d + (frac > 0.5), e10);
 }
 
 void write_csv_header(std::ostream& o, const System& sy)

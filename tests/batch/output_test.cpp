@@ -209,6 +209,31 @@ TEST(BatchOutput, NumbersAsTheExactConversionWritesThem)
         }
         v.push_back(x);
     }
+    // Near halves at the eleventh digit, where the rounding is settled exactly: the
+    // doubles nearest to numbers of 11 digits ending in 5 (as a sweep's round values
+    // give them: 101325 Pa times a ratio), and their neighbours, over the exponents
+    // of the exact comparison and beyond; exact halves (integers of 11 digits ending
+    // in 5, and a 10-digit integer and a half), left to the library.
+    for (int i = 0; i < 300000; ++i) {
+        const uint64_t d = 1000000000u + g() % 9000000000u;
+        const int e = (int)(g() % 80) - 40;
+        char t[40];
+        std::snprintf(t, sizeof t, "%llu5e%d", (unsigned long long)d, e);
+        const double x = std::strtod(t, nullptr);
+        for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e308)}) {
+            v.push_back(y);
+            v.push_back(-y);
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t d = 1000000000u + g() % 9000000000u;
+        v.push_back((double)(10 * d + 5));
+        v.push_back((double)(10 * d + 5) * 1024.0);
+        v.push_back((double)d + 0.5);
+        v.push_back(-((double)d + 0.5) / 8.0);
+    }
+    for (double x : {101325.0 * 0.1 * std::pow(1.2, 1.0), 108410.65725, 0.18990721425000004, 7.5624084574999906e-17})
+        v.push_back(x);
     int bad = 0;
     for (double x : v)
         if (fast(x) != exact(x) && ++bad <= 10) ADD_FAILURE() << exact(x) << " written " << fast(x);
