@@ -40,7 +40,10 @@ namespace {
 // A field of the CSV added to ROW, quoted where it must be.
 void put_field(std::string& row, const std::string& s)
 {
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
+    // (A loop over the characters: find_first_of searches the set for each one.)
+    bool plain = true;
+    for (char c : s) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    if (plain)
         row += s;
     else
         row += csv_field(s);
