@@ -823,7 +823,7 @@ public:
         pest = last.P;
         // The variable that moves, from the newest case to this one.
         const Entry* ke[NKEEP];  // the entries, newest first
-        for (int i = 0; i < NKEEP; ++i) ke[i] = &k_[(head_ + i) % NKEEP];
+        for (int i = 0, h = head_; i < NKEEP; ++i, h = h + 1 == NKEEP ? 0 : h + 1) ke[i] = &k_[h];
         const Entry& e0 = *ke[0];
         const double u[2] = {along(c, 0), along(c, 1)};
         uc_ = &c;
