@@ -94,6 +94,9 @@ size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chai
     for (auto& ch : chains) n += ch.size();
     std::vector<std::string> text(chains.size());
     std::vector<char> ready(chains.size(), 0);
+    // The texts' buffers, handed back by the writer once written and taken again by
+    // the threads: their memory is reused, not freed and faulted in again per chain.
+    std::vector<std::string> spare;
     std::mutex mu;
     std::condition_variable cv;
     std::atomic<size_t> next{0}, done{0}, nfail{0};
@@ -107,6 +110,14 @@ size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chai
             solve_chain(sy, chains[k], r.data());
             for (size_t i = 0; i < chains[k].size(); ++i) fails += !r[i].ok;
             std::string t;
+            {
+                std::lock_guard<std::mutex> g(mu);
+                if (!spare.empty()) {
+                    t = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            t.clear();
             format(t, chains[k], r.data());
             {
                 std::lock_guard<std::mutex> g(mu);
@@ -148,6 +159,8 @@ size_t run_stream(const System& sy, const std::vector<std::vector<CaseIn>>& chai
         }
         writing = emit(t);
         if (!writing) next = chains.size();
+        std::lock_guard<std::mutex> g(mu);
+        spare.push_back(std::move(t));
     }
     for (auto& t : th) t.join();
     if (progress) progress(n);
