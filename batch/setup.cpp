@@ -416,7 +416,10 @@ System build_system(Problem& pb)
         bool again = false;
         for (int l = 1; l < j; ++l)
             if (s.SNAME(l) == s.SNAME(j)) again = true;
-        if (again) n += "@" + std::to_string(s.MPH(j));
+        if (again) {
+            n += '@';
+            n += std::to_string(s.MPH(j));
+        }
         sy.xnames.push_back(n);
     }
     sy.tabfrom = 0;
