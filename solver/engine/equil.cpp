@@ -71,9 +71,12 @@ void name_row(STATE& S, int J1, int J2)
 // (tested once a call, since a call changes no atom number) an atom number differs.
 // With them the atom numbers of the basis atoms as reals, NI(k,j) = N(IB(k),j), the
 // values every product with N(IB(k),j) uses.  Kept in the state's memo (EquilMemo).
+// Within a call only REBASE changes the basis, so it is compared with the memo's at
+// the first pass and after a pass whose phase-mol step rebased (STALE).
 struct CONDNUM {
     EquilMemo& MM;
     bool NCHECKED = false;  // the atom numbers compared in this call
+    bool STALE = true;      // the basis may differ from the one of the memo
 
     explicit CONDNUM(STATE& S) : MM(S.KEEP.memo.equil) {}
 
@@ -268,7 +271,10 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
 
 void evaluate(STATE& S, CONDNUM& CC)
 {
-    CC.update(S);
+    if (CC.STALE) {
+        CC.update(S);
+        CC.STALE = false;
+    }
     switch (S.NB) {
     case 1: return evaluate_nb<1>(S, CC);
     case 2: return evaluate_nb<2>(S, CC);
@@ -993,6 +999,9 @@ void EQUIL(STATE& S)
         Q.WLAST = Q.W;
         Next NX = Next::dispatch;
         while (NX == Next::dispatch) NX = dispatch(S);
+        // A phase that appeared or vanished in this pass's phase-mol step (or in an
+        // earlier one) asked REBASE for a new basis.
+        if (Q.NEWBAS == 1) CC.STALE = true;
         if (NX == Next::exit) return;
         if (NX == Next::converged) {
             final_distribution(S);
