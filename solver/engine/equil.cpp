@@ -51,6 +51,10 @@ inline v2d load(const double* X) { return _mm_load_pd(X); }
 inline void store(double* X, v2d V) { _mm_store_pd(X, V); }
 inline v2d splat(double X) { return _mm_set1_pd(X); }
 inline v2d vabs(v2d X) { return _mm_and_pd(X, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL))); }
+// The masks of the elements of a pair, by bits: bit 0 the first element, bit 1 the
+// second.
+alignas(16) const std::uint64_t LANEBITS[4][2] = {{0, 0}, {~0ULL, 0}, {0, ~0ULL}, {~0ULL, ~0ULL}};
+inline v2d lanes(int BITS) { return _mm_load_pd(reinterpret_cast<const double*>(LANEBITS[BITS])); }
 
 
 // What a step leaves the pass loop to do next.
@@ -77,8 +81,29 @@ struct CONDNUM {
     EquilMemo& MM;
     bool NCHECKED = false;  // the atom numbers compared in this call
     bool STALE = true;      // the basis may differ from the one of the memo
+    // The base species, formed with the basis (from KB and JB): BB(j) -1 for a
+    // species that is not a base species, else the bits k-1 of the atoms k of which
+    // it is the base species.
+    int BB[MAXS + 1];
+    // The pass: the species that take part in the order of the sums (JS), phase m's
+    // ending before JEND(m); and the terms CN(k,j) X(j) PMOLS(m) of QC, species JS(i)
+    // at row i; QC formed from them in this pass.
+    int NJ = 0;
+    int JS[MAXS];
+    int JEND[MAXP + 1];
+    alignas(16) double TPM[MAXS][MAXA];
+    bool QCDONE = false;
 
     explicit CONDNUM(STATE& S) : MM(S.KEEP.memo.equil) {}
+
+    void bases(const STATE& S)
+    {
+        for (int J = 1; J <= S.NS; ++J) BB[J] = S.KB(J) == kb::BASE ? 0 : -1;
+        for (int K = 1; K <= S.NB; ++K) {
+            const int J = S.JB(K);
+            if (J >= 1 && J <= S.NS && BB[J] >= 0) BB[J] |= 1 << (K - 1);
+        }
+    }
 
     // Are the atom numbers of the memo those of S (all atoms of species 1..NS, one
     // comparison of the columns)?
@@ -133,12 +158,113 @@ struct CONDNUM {
     }
 };
 
+// Step 3 of the pass evaluation for NC pairs of atoms from pair P0 (NC 1 or 2): the
+// sums over all the species, phase by phase, of the atoms of these pairs (see
+// evaluate_nb).  A base species adds nothing to the sums of the other atoms: its
+// term there is +0 for DCPH and DM, -0 for HC and SC.  That is exact: x + -0 is x for
+// every x, and a sum that starts at +0 (DCPH, QC) is never -0, so that adding +0 (or 0
+// times an atom number) leaves it as it is; a maximum of magnitudes is never below 0.
+template <int NC>
+[[gnu::always_inline]] inline void population_sums(STATE& S, CONDNUM& CC, int NB, int P0, double* PERR,
+                                                   double* HC, double* SP, double* SC)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    const v2d ONE = splat(1.0), NEG0 = splat(-0.0);
+    const double* const NI = &CC.MM.ni(1, 1);  // column J at NI + (J-1)*MAXA
+    const double* const CN = &CC.MM.cn(1, 1);
+    const int* const BB = CC.BB;
+    const int* const JS = CC.JS;
+    double* const TPM = &CC.TPM[0][0];
+    const double* const X = &S.X(1);
+    v2d VPERR[NC], VSP[NC], VHC[NC], VSC[NC];
+#pragma GCC unroll 2
+    for (int C = 0; C < NC; ++C) {
+        const int K1 = 2 * (P0 + C) + 1, K2 = K1 + 1;  // the atoms of the pair
+        const double A1 = S.A(S.IB(K1)), A2 = K2 <= NB ? S.A(S.IB(K2)) : 0.0;
+        const double P1 = S.PC(K1), P2 = K2 <= NB ? S.PC(K2) : 0.0;
+        VPERR[C] = _mm_set_pd(-A2, -A1);
+        VSP[C] = _mm_set_pd(std::fabs(A2), std::fabs(A1));
+        VHC[C] = _mm_set_pd(-P2, -P1);
+        VSC[C] = _mm_set_pd(std::fabs(P2), std::fabs(P1));
+    }
+    const int O = 2 * P0;  // offset of the first atom in a column
+    int I = 0;
+    for (int M = 1; M <= S.NP; ++M) {
+        v2d VDPH[NC], VDCPH[NC], VDM[NC];
+#pragma GCC unroll 2
+        for (int C = 0; C < NC; ++C) VDPH[C] = VDCPH[C] = VDM[C] = _mm_setzero_pd();
+        const v2d PM = splat(S.PMOLS(M));
+        for (const int IE = CC.JEND[M]; I < IE; ++I) {
+            const int J = JS[I];
+            const v2d X2 = splat(X[J - 1]);
+            const double* const NIJ = NI + (J - 1) * MAXA + O;
+            const double* const CNJ = CN + (J - 1) * MAXA + O;
+            double* const TI = TPM + I * MAXA + O;
+            const int BITS = BB[J];
+#pragma GCC unroll 2
+            for (int C = 0; C < NC; ++C) {
+                v2d T = _mm_mul_pd(load(NIJ + 2 * C), X2);
+                VDPH[C] = _mm_add_pd(VDPH[C], T);
+                T = _mm_mul_pd(T, PM);
+                VSP[C] = _mm_max_pd(vabs(T), VSP[C]);
+                VPERR[C] = _mm_add_pd(VPERR[C], T);
+            }
+            if (BITS < 0) {  // not a base species
+#pragma GCC unroll 2
+                for (int C = 0; C < NC; ++C) {
+                    v2d T = _mm_mul_pd(load(CNJ + 2 * C), X2);
+                    VDM[C] = _mm_max_pd(vabs(T), VDM[C]);
+                    VDCPH[C] = _mm_add_pd(VDCPH[C], T);
+                    T = _mm_mul_pd(T, PM);
+                    VSC[C] = _mm_max_pd(vabs(T), VSC[C]);
+                    VHC[C] = _mm_add_pd(VHC[C], T);
+                    store(TI + 2 * C, T);
+                }
+            } else {  // the base species of the atoms of BITS: CN = 1 for these
+#pragma GCC unroll 2
+                for (int C = 0; C < NC; ++C) {
+                    const v2d MK = lanes((BITS >> (O + 2 * C)) & 3);
+                    v2d T = _mm_and_pd(_mm_mul_pd(ONE, X2), MK);
+                    VDM[C] = _mm_max_pd(vabs(T), VDM[C]);
+                    VDCPH[C] = _mm_add_pd(VDCPH[C], T);
+                    T = _mm_or_pd(_mm_and_pd(_mm_mul_pd(T, PM), MK), _mm_andnot_pd(MK, NEG0));
+                    VSC[C] = _mm_max_pd(vabs(T), VSC[C]);
+                    VHC[C] = _mm_add_pd(VHC[C], T);
+                    store(TI + 2 * C, T);
+                }
+            }
+        }
+        // A sum lost in rounding is exactly zero.
+#pragma GCC unroll 2
+        for (int C = 0; C < NC; ++C) {
+            const int K1 = O + 2 * C + 1, K2 = K1 + 1;
+            alignas(16) double DPH[2], DCPH[2];
+            store(DPH, VDPH[C]);
+            store(DCPH, _mm_andnot_pd(_mm_cmplt_pd(vabs(VDCPH[C]), _mm_mul_pd(VDM[C], splat(SMALL))), VDCPH[C]));
+            Q.DPH(K1, M) = DPH[0];
+            Q.DCPH(K1, M) = DCPH[0];
+            if (K2 <= NB) {
+                Q.DPH(K2, M) = DPH[1];
+                Q.DCPH(K2, M) = DCPH[1];
+            }
+        }
+    }
+#pragma GCC unroll 2
+    for (int C = 0; C < NC; ++C) {
+        store(PERR + O + 2 * C, VPERR[C]);
+        store(HC + O + 2 * C, VHC[C]);
+        store(SP + O + 2 * C, VSP[C]);
+        store(SC + O + 2 * C, VSC[C]);
+    }
+}
+
 // Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
-// function, the population errors and the sums the steps are built from.
+// function, the population errors and the sums the steps are built from (QC apart,
+// formed by form_qc when a step or the monitor reads it).
 // NBF > 0: the number of independent atoms known when compiling (NB = NBF), so that
 // the loops over the atoms unroll; NBF = 0 any number.
 template <int NBF>
-void evaluate_nb(STATE& S, const CONDNUM& CC)
+void evaluate_nb(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     const int NB = NBF > 0 ? NBF : S.NB;
@@ -164,15 +290,20 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
             store(TX + 2 * P, T);
         }
     }
+    // The species that take part, in the order of the sums (phase by phase), are
+    // listed for the sums of step 3.
     Q.ZERR = 0.0;
     Q.W = 0.0;
+    int NJ = 0;
     for (int M = 1; M <= S.NP; ++M) {
         Q.Z(M) = 0.0;
         for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
             if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
             S.X(J) = EXPG(TX[J - 1]);
             Q.Z(M) += S.X(J);
+            CC.JS[NJ++] = J;
         }
+        CC.JEND[M] = NJ;
         Q.W += Q.Z(M) * S.PMOLS(M);
         const double ERR = Q.Z(M) - 1.0;
         if (Q.ACTIVE(M) == 1) {
@@ -181,87 +312,38 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
             Q.ZERR = ERR;  // an absent phase that wants to appear: assigned
         }
     }
+    CC.NJ = NJ;
+    CC.QCDONE = false;
 
     // 3. Population errors, plain and conditioned, with their scales: for each atom
     //    k (its sums over the phases and their species in their order)
     //      PERR(k) = -A(IB(k)) + sum N(IB(k),j) X(j) PMOLS(m),    DPH(k,m) its sum in m
     //      HC(k)   = -PC(k)    + sum CN(k,j) X(j) PMOLS(m),       DCPH(k,m) its sum in m
-    //      QC(k,l) =             sum N(IB(l),j) CN(k,j) X(j) PMOLS(m)
     //    with SP, SC the largest magnitudes of their terms, DM of those of DCPH;
     //    CN(k,j) = 1 for the base species of k, and the base species of another atom
     //    carries no conditioned atom k.  Atoms in pairs (a pair's second one, beyond
-    //    NB, a zero row that is not stored).
+    //    NB, a zero row that is not stored), each pair's sums in registers over all
+    //    the species.  The terms CN(k,j) X(j) PMOLS(m) are kept for QC (form_qc).
+    //    A base species adds nothing to the sums of the other atom of its pair: its
+    //    term there is +0 for DCPH and DM, -0 for HC and SC.  That is exact: x + -0 is
+    //    x for every x, and a sum that starts at +0 (DCPH, QC) is never -0, so adding
+    //    +0 (or 0 times an atom number) leaves it as it is; a maximum of magnitudes is
+    //    never below 0.
     const int NPK = (NB + 1) / 2;  // pairs of atoms
+    for (int K = 1; K <= NB; ++K) Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
+    alignas(16) double PERR[MAXA], HC[MAXA], SP[MAXA], SC[MAXA];
+    // Two pairs at a time (the sums of four atoms in registers).
+    for (int P = 0; P < NPK; P += 2) {
+        if (P + 1 < NPK)
+            population_sums<2>(S, CC, NB, P, PERR, HC, SP, SC);
+        else
+            population_sums<1>(S, CC, NB, P, PERR, HC, SP, SC);
+    }
     Q.RERR = 0.0;
     Q.CERR = 0.0;
-    for (int K = 1; K <= NB; ++K) Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
-    alignas(16) double PERR[MAXA], HC[MAXA], SP[MAXA], SC[MAXA], QC[MAXA * MAXA];
-    alignas(16) double DPH[MAXA], DCPH[MAXA], DM[MAXA];
-    for (int K = 1; K <= 2 * NPK; ++K) {
-        const double AK = K <= NB ? S.A(S.IB(K)) : 0.0;
-        const double PK = K <= NB ? S.PC(K) : 0.0;
-        PERR[K - 1] = -AK;
-        HC[K - 1] = -PK;
-        SP[K - 1] = std::fabs(AK);
-        SC[K - 1] = std::fabs(PK);
-        for (int L = 1; L <= NB; ++L) QC[(L - 1) * MAXA + K - 1] = 0.0;
-    }
-    for (int M = 1; M <= S.NP; ++M) {
-        for (int K = 0; K < 2 * NPK; ++K) DPH[K] = DCPH[K] = DM[K] = 0.0;
-        const v2d PM = splat(S.PMOLS(M));
-        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
-            if (S.KB(J) == kb::EXCLUDED) continue;
-            const double XJ = S.X(J);
-            const v2d X2 = splat(XJ);
-            const double* NIJ = &CC.MM.ni(1, J);
-#pragma GCC unroll 4
-            for (int P = 0; P < 2 * NPK; P += 2) {
-                v2d T = _mm_mul_pd(load(NIJ + P), X2);
-                store(DPH + P, _mm_add_pd(load(DPH + P), T));
-                T = _mm_mul_pd(T, PM);
-                store(SP + P, _mm_max_pd(vabs(T), load(SP + P)));
-                store(PERR + P, _mm_add_pd(load(PERR + P), T));
-            }
-            if (S.KB(J) == kb::BASE) {
-                // Only the atom of which J is the base species, CN = 1.
-                for (int K = 1; K <= NB; ++K) {
-                    if (S.JB(K) != J) continue;
-                    double T = 1.0 * XJ;
-                    if (std::fabs(T) > DM[K - 1]) DM[K - 1] = std::fabs(T);
-                    DCPH[K - 1] += T;
-                    T = T * S.PMOLS(M);
-                    if (std::fabs(T) > SC[K - 1]) SC[K - 1] = std::fabs(T);
-                    HC[K - 1] += T;
-                    for (int L = 1; L <= NB; ++L) QC[(L - 1) * MAXA + K - 1] += NIJ[L - 1] * T;
-                }
-                continue;
-            }
-            const double* CNJ = &CC.MM.cn(1, J);
-#pragma GCC unroll 4
-            for (int P = 0; P < 2 * NPK; P += 2) {
-                v2d T = _mm_mul_pd(load(CNJ + P), X2);
-                store(DM + P, _mm_max_pd(vabs(T), load(DM + P)));
-                store(DCPH + P, _mm_add_pd(load(DCPH + P), T));
-                T = _mm_mul_pd(T, PM);
-                store(SC + P, _mm_max_pd(vabs(T), load(SC + P)));
-                store(HC + P, _mm_add_pd(load(HC + P), T));
-#pragma GCC unroll 8
-                for (int L = 0; L < NB; ++L) {
-                    double* QCL = QC + L * MAXA + P;
-                    store(QCL, _mm_add_pd(load(QCL), _mm_mul_pd(splat(NIJ[L]), T)));
-                }
-            }
-        }
-        // A sum lost in rounding is exactly zero.
-        for (int K = 1; K <= NB; ++K) {
-            Q.DPH(K, M) = DPH[K - 1];
-            Q.DCPH(K, M) = std::fabs(DCPH[K - 1]) < DM[K - 1] * SMALL ? 0.0 : DCPH[K - 1];
-        }
-    }
     for (int K = 1; K <= NB; ++K) {
         Q.PERR(K) = PERR[K - 1];
         Q.HC(K) = HC[K - 1];
-        for (int L = 1; L <= NB; ++L) Q.QC(K, L) = QC[(L - 1) * MAXA + K - 1];
         double RR = SP[K - 1] != 0.0 ? std::fabs(Q.PERR(K)) / SP[K - 1] : 0.0;
         if (RR > Q.RERR) Q.RERR = RR;
         RR = SC[K - 1] != 0.0 ? std::fabs(Q.HC(K)) / SC[K - 1] : 0.0;
@@ -269,10 +351,64 @@ void evaluate_nb(STATE& S, const CONDNUM& CC)
     }
 }
 
+// QC(k,l) = sum over the species of the pass of N(IB(l),j) CN(k,j) X(j) PMOLS(m), from
+// 0, with the terms CN(k,j) X(j) PMOLS(m) the evaluation kept: the matrix of the
+// Newton steps, formed once in a pass that reads it.
+template <int NC>
+[[gnu::always_inline]] inline void qc_sums(STATE& S, const CONDNUM& CC, int NB, int P0)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    const double* const NI = &CC.MM.ni(1, 1);
+    const int O = 2 * P0;
+    v2d QC[MAXA][NC] = {};
+#pragma GCC unroll 8
+    for (int L = 0; L < NB; ++L)
+#pragma GCC unroll 2
+        for (int C = 0; C < NC; ++C) QC[L][C] = _mm_setzero_pd();
+    for (int I = 0; I < CC.NJ; ++I) {
+        const double* const NIJ = NI + (CC.JS[I] - 1) * MAXA;
+        const double* const TI = &CC.TPM[I][O];
+        v2d T[NC];
+#pragma GCC unroll 2
+        for (int C = 0; C < NC; ++C) T[C] = load(TI + 2 * C);
+#pragma GCC unroll 8
+        for (int L = 0; L < NB; ++L) {
+            const v2d N2 = splat(NIJ[L]);
+#pragma GCC unroll 2
+            for (int C = 0; C < NC; ++C) QC[L][C] = _mm_add_pd(QC[L][C], _mm_mul_pd(N2, T[C]));
+        }
+    }
+#pragma GCC unroll 8
+    for (int L = 0; L < NB; ++L)
+#pragma GCC unroll 2
+        for (int C = 0; C < NC; ++C) {
+            const int K1 = O + 2 * C + 1, K2 = K1 + 1;
+            alignas(16) double V[2];
+            store(V, QC[L][C]);
+            Q.QC(K1, L + 1) = V[0];
+            if (K2 <= NB) Q.QC(K2, L + 1) = V[1];
+        }
+}
+
+template <int NBF>
+void form_qc_nb(STATE& S, const CONDNUM& CC)
+{
+    const int NB = NBF > 0 ? NBF : S.NB;
+    if (NB < 0 || NB > MAXA) __builtin_unreachable();
+    const int NPK = (NB + 1) / 2;
+    for (int P = 0; P < NPK; P += 2) {
+        if (P + 1 < NPK)
+            qc_sums<2>(S, CC, NB, P);
+        else
+            qc_sums<1>(S, CC, NB, P);
+    }
+}
+
 void evaluate(STATE& S, CONDNUM& CC)
 {
     if (CC.STALE) {
         CC.update(S);
+        CC.bases(S);
         CC.STALE = false;
     }
     switch (S.NB) {
@@ -288,8 +424,26 @@ void evaluate(STATE& S, CONDNUM& CC)
     }
 }
 
+// QC of this pass, formed when first read.
+void form_qc(STATE& S, CONDNUM& CC)
+{
+    if (CC.QCDONE) return;
+    CC.QCDONE = true;
+    switch (S.NB) {
+    case 1: return form_qc_nb<1>(S, CC);
+    case 2: return form_qc_nb<2>(S, CC);
+    case 3: return form_qc_nb<3>(S, CC);
+    case 4: return form_qc_nb<4>(S, CC);
+    case 5: return form_qc_nb<5>(S, CC);
+    case 6: return form_qc_nb<6>(S, CC);
+    case 7: return form_qc_nb<7>(S, CC);
+    case 8: return form_qc_nb<8>(S, CC);
+    default: return form_qc_nb<0>(S, CC);
+    }
+}
+
 // Pass evaluation, step 4: the monitor of the pass.
-void pass_monitor(STATE& S)
+void pass_monitor(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     if (S.MONLEV >= 2) {
@@ -314,6 +468,7 @@ void pass_monitor(STATE& S)
     if (S.MONLEV >= 3)
         WRITE(*S.IO, S.MONOUT, "(' HC:    ',4(1PE18.10))", FLIST().rs(&Q.HC(1), S.NB));
     if (S.MONLEV >= 4) {
+        form_qc(S, CC);
         for (int M = 1; M <= S.NP; ++M)
             WRITE(*S.IO, S.MONOUT, "(' DC:    ',6(1PE12.4))", FLIST().rs(&Q.DCPH(1, M), S.NB));
         for (int M = 1; M <= S.NP; ++M)
@@ -404,15 +559,15 @@ void solve(STATE& S, int NN)
 }
 
 // Steepest descent in W (KMODE = 1).
-Next descent_step(STATE& S);
+Next descent_step(STATE& S, CONDNUM& CC);
 // Newton-Raphson for the element potentials (KMODE = 2).
-Next newton_step(STATE& S);
+Next newton_step(STATE& S, CONDNUM& CC);
 // Steepest ascent in W* on the phase mols.
-Next phase_step(STATE& S);
+Next phase_step(STATE& S, CONDNUM& CC);
 // Full Newton-Raphson for element potentials and phase mols (KMODE = 3).
-Next full_newton_step(STATE& S);
+Next full_newton_step(STATE& S, CONDNUM& CC);
 
-Next descent_step(STATE& S)
+Next descent_step(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1. Valley test: has the slope along the last direction changed its sign?
@@ -431,7 +586,7 @@ Next descent_step(STATE& S)
     // 2. No gradient: the populations are met; move the phase mols.
     double G2 = 0.0;
     for (int K = 1; K <= S.NB; ++K) G2 += Q.PERR(K) * Q.PERR(K);
-    if (G2 == 0.0) return phase_step(S);
+    if (G2 == 0.0) return phase_step(S, CC);
     // 3. Slope along the unit direction -PERR/|PERR|.
     Q.DWDS = -std::sqrt(G2);
     const double RR = 1.0 / Q.DWDS;
@@ -476,10 +631,11 @@ Next descent_step(STATE& S)
     return Next::pass;
 }
 
-Next newton_step(STATE& S)
+Next newton_step(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1. The conditioned population equations HC + QC delta = 0.
+    form_qc(S, CC);
     for (int K = 1; K <= S.NB; ++K) {
         for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
         S.AMAT(K, RHS) = -Q.HC(K);
@@ -552,9 +708,10 @@ bool ridge(STATE& S)
 // Phase-mol step 3, E(.,m): the change of the element potentials per mol of phase m
 // that keeps the conditioned populations met, QC E = -DCPH.  IERR 1 when QC is
 // singular.
-void potential_changes(STATE& S)
+void potential_changes(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
+    form_qc(S, CC);
     for (int M = 1; M <= S.NP; ++M) {
         for (int K = 1; K <= S.NB; ++K) {
             for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
@@ -740,7 +897,7 @@ void follow_potentials(STATE& S)
     }
 }
 
-Next phase_step(STATE& S)
+Next phase_step(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1.
@@ -748,7 +905,7 @@ Next phase_step(STATE& S)
     // 2. Ridge test.
     if (Q.NPHSTP > 1 && ridge(S)) return Next::pass;
     // 3. Element-potential changes per phase mol.
-    potential_changes(S);
+    potential_changes(S, CC);
     if (S.IERR != ierr::OK) return Next::exit;
     // 4.-5. Slope.
     slope(S);
@@ -788,7 +945,7 @@ Next phase_step(STATE& S)
 // Full Newton steps 2-3: the phases that take part (present, or wanting to appear),
 // and the system of the conditioned population equations and the mol-fraction sums
 // together, for the element-potential changes and the phase-mol changes.
-void full_system(STATE& S)
+void full_system(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 2.
@@ -806,6 +963,7 @@ void full_system(STATE& S)
     }
     Q.NTOT = S.NB + Q.NPA;
     // 3.
+    form_qc(S, CC);
     for (int K = 1; K <= S.NB; ++K) {
         for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
         for (int P = 1; P <= Q.NPA; ++P) S.AMAT(K, S.NB + P) = Q.DCPH(K, Q.LPH(P));
@@ -869,7 +1027,7 @@ void apply_full(STATE& S)
     }
 }
 
-Next full_newton_step(STATE& S)
+Next full_newton_step(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
     // 1. Populations met already: only the phase mols are left to move.
@@ -877,10 +1035,10 @@ Next full_newton_step(STATE& S)
         Q.KMODE = 2;
         Q.NMIN = 0;
         Q.NPHSTP = 0;
-        return phase_step(S);
+        return phase_step(S, CC);
     }
     // 2.-3. The system.
-    full_system(S);
+    full_system(S, CC);
     // 4. Solve; if singular, Newton for the element potentials alone.
     solve(S, Q.NTOT);
     if (S.IERR != ierr::OK) {
@@ -915,13 +1073,13 @@ Next full_newton_step(STATE& S)
 
 // Dispatch: a phase-mol step when the populations are nearly met, otherwise the
 // step of the current kind.
-Next dispatch(STATE& S)
+Next dispatch(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
-    if (Q.KMODE != 3 && Q.RERR < Q.TOLR) return phase_step(S);
-    if (Q.KMODE == 1) return descent_step(S);
-    if (Q.KMODE == 2) return newton_step(S);
-    return full_newton_step(S);
+    if (Q.KMODE != 3 && Q.RERR < Q.TOLR) return phase_step(S, CC);
+    if (Q.KMODE == 1) return descent_step(S, CC);
+    if (Q.KMODE == 2) return newton_step(S, CC);
+    return full_newton_step(S, CC);
 }
 
 // Final distribution: species mols of the phases that take part; nothing in the
@@ -983,7 +1141,7 @@ void EQUIL(STATE& S)
         Q.NMODE += 1;
         // 2, 3. Evaluation; 4. monitor.
         evaluate(S, CC);
-        pass_monitor(S);
+        pass_monitor(S, CC);
         // 5. Convergence.
         if (Q.ZERR < SMALL && Q.CERR < SMALL) {
             final_distribution(S);
@@ -998,7 +1156,7 @@ void EQUIL(STATE& S)
         if (CT == Verdict::exit) return;  // W still rising after the halvings
         Q.WLAST = Q.W;
         Next NX = Next::dispatch;
-        while (NX == Next::dispatch) NX = dispatch(S);
+        while (NX == Next::dispatch) NX = dispatch(S, CC);
         // A phase that appeared or vanished in this pass's phase-mol step (or in an
         // earlier one) asked REBASE for a new basis.
         if (Q.NEWBAS == 1) CC.STALE = true;
