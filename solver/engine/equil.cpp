@@ -81,16 +81,16 @@ struct CONDNUM {
     EquilMemo& MM;
     bool NCHECKED = false;  // the atom numbers compared in this call
     bool STALE = true;      // the basis may differ from the one of the memo
-    // The base species, formed with the basis (from KB and JB): BB(j) -1 for a
-    // species that is not a base species, else the bits k-1 of the atoms k of which
-    // it is the base species.
+    // With the basis (from KB and JB): BB(j) -1 for a species that is not a base
+    // species, else the bits k-1 of the atoms k of which it is the base species; the
+    // species that take part in the order of the sums (JS), phase m's ending before
+    // JEND(m).
     int BB[MAXS + 1];
-    // The pass: the species that take part in the order of the sums (JS), phase m's
-    // ending before JEND(m); and the terms CN(k,j) X(j) PMOLS(m) of QC, species JS(i)
-    // at row i; QC formed from them in this pass.
     int NJ = 0;
     int JS[MAXS];
     int JEND[MAXP + 1];
+    // The pass: the terms CN(k,j) X(j) PMOLS(m) of QC, species JS(i) at row i; QC
+    // formed from them in this pass.
     alignas(16) double TPM[MAXS][MAXA];
     bool QCDONE = false;
 
@@ -98,6 +98,12 @@ struct CONDNUM {
 
     void bases(const STATE& S)
     {
+        NJ = 0;
+        for (int M = 1; M <= S.NP; ++M) {
+            for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J)
+                if (S.KB(J) != kb::EXCLUDED) JS[NJ++] = J;  // excluded species take no part
+            JEND[M] = NJ;
+        }
         for (int J = 1; J <= S.NS; ++J) BB[J] = S.KB(J) == kb::BASE ? 0 : -1;
         for (int K = 1; K <= S.NB; ++K) {
             const int J = S.JB(K);
@@ -258,6 +264,31 @@ template <int NC>
     }
 }
 
+// Pass evaluation, step 2 after the exponents TX: the mol fractions of the species
+// that take part (JS), their sums Z, phase by phase, W's first part and ZERR.  GUARD:
+// an exponent may lie beyond the bounds of EXPG; without, EXPG is the exponential.
+template <bool GUARD>
+[[gnu::always_inline]] inline void mol_fractions(STATE& S, const CONDNUM& CC, const double* TX)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    int I = 0;
+    for (int M = 1; M <= S.NP; ++M) {
+        Q.Z(M) = 0.0;
+        for (const int IE = CC.JEND[M]; I < IE; ++I) {
+            const int J = CC.JS[I];
+            S.X(J) = GUARD ? EXPG(TX[J - 1]) : std::exp(TX[J - 1]);
+            Q.Z(M) += S.X(J);
+        }
+        Q.W += Q.Z(M) * S.PMOLS(M);
+        const double ERR = Q.Z(M) - 1.0;
+        if (Q.ACTIVE(M) == 1) {
+            if (std::fabs(ERR) > Q.ZERR) Q.ZERR = std::fabs(ERR);
+        } else if (ERR >= 0.0) {
+            Q.ZERR = ERR;  // an absent phase that wants to appear: assigned
+        }
+    }
+}
+
 // Pass evaluation, steps 2 and 3: mol fractions, mol-fraction sums, the dual
 // function, the population errors and the sums the steps are built from (QC apart,
 // formed by form_qc when a step or the monitor reads it).
@@ -275,9 +306,13 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
     //    from the first atom, for two species side by side (those of excluded species
     //    are not used; an odd NS a species NS+1 of no atoms, G(NS+1) within the array).
     static_assert(MAXS % 2 == 0);
+    //    Whether any exponent is beyond the bounds of EXPG is noted on the way (a
+    //    NaN is not): if none is, the exponentials are taken without the tests.
     alignas(16) double TX[MAXS];
+    int OUT = 0;
     {
         const v2d SIGN = _mm_castsi128_pd(_mm_set1_epi64x((long long)0x8000000000000000ULL));
+        const v2d XMAX = splat(EXPG_XMAX), XMIN = splat(EXPG_XMIN);
         v2d LAM[MAXA];
 #pragma GCC unroll 8
         for (int K = 0; K < NB; ++K) LAM[K] = splat(S.LAMDA(K + 1));
@@ -288,31 +323,15 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
             for (int K = 0; K < NB; ++K)
                 T = _mm_add_pd(T, _mm_mul_pd(load(&CC.MM.nit(2 * P + 1, K + 1)), LAM[K]));
             store(TX + 2 * P, T);
+            OUT |= _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(T, XMAX), _mm_cmplt_pd(T, XMIN)));
         }
     }
-    // The species that take part, in the order of the sums (phase by phase), are
-    // listed for the sums of step 3.
     Q.ZERR = 0.0;
     Q.W = 0.0;
-    int NJ = 0;
-    for (int M = 1; M <= S.NP; ++M) {
-        Q.Z(M) = 0.0;
-        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
-            if (S.KB(J) == kb::EXCLUDED) continue;  // excluded species
-            S.X(J) = EXPG(TX[J - 1]);
-            Q.Z(M) += S.X(J);
-            CC.JS[NJ++] = J;
-        }
-        CC.JEND[M] = NJ;
-        Q.W += Q.Z(M) * S.PMOLS(M);
-        const double ERR = Q.Z(M) - 1.0;
-        if (Q.ACTIVE(M) == 1) {
-            if (std::fabs(ERR) > Q.ZERR) Q.ZERR = std::fabs(ERR);
-        } else if (ERR >= 0.0) {
-            Q.ZERR = ERR;  // an absent phase that wants to appear: assigned
-        }
-    }
-    CC.NJ = NJ;
+    if (OUT != 0)
+        mol_fractions<true>(S, CC, TX);
+    else
+        mol_fractions<false>(S, CC, TX);
     CC.QCDONE = false;
 
     // 3. Population errors, plain and conditioned, with their scales: for each atom
