@@ -609,13 +609,17 @@ Next descent_step(STATE& S, CONDNUM& CC)
     // 3. Slope along the unit direction -PERR/|PERR|.
     Q.DWDS = -std::sqrt(G2);
     const double RR = 1.0 / Q.DWDS;
-    // 4. Curvature: the second derivative of W along the direction.
+    // 4. Curvature: the second derivative of W along the direction (the atom
+    //    numbers N(IB(k),j) as the reals of the memo, which the pass evaluation left
+    //    formed for this basis; the species that take part as it listed them).
     Q.QHSOB2 = 0.0;
+    int I = 0;
     for (int M = 1; M <= S.NP; ++M) {
-        for (int J = FIRSTJ(S, M), JL = LASTJ(S, M); J <= JL; ++J) {
-            if (S.KB(J) == kb::EXCLUDED) continue;
+        for (const int IE = CC.JEND[M]; I < IE; ++I) {
+            const int J = CC.JS[I];
+            const double* const NIJ = &CC.MM.ni(1, J);
             double SN = 0.0;
-            for (int K = 1; K <= S.NB; ++K) SN += S.N(S.IB(K), J) * Q.PERR(K);
+            for (int K = 1; K <= S.NB; ++K) SN += NIJ[K - 1] * Q.PERR(K);
             const double F = RR * SN;
             Q.QHSOB2 += S.X(J) * S.PMOLS(M) * (F * F);
         }
