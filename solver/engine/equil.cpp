@@ -342,12 +342,9 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
     //    CN(k,j) = 1 for the base species of k, and the base species of another atom
     //    carries no conditioned atom k.  Atoms in pairs (a pair's second one, beyond
     //    NB, a zero row that is not stored), each pair's sums in registers over all
-    //    the species.  The terms CN(k,j) X(j) PMOLS(m) are kept for QC (form_qc).
-    //    A base species adds nothing to the sums of the other atom of its pair: its
-    //    term there is +0 for DCPH and DM, -0 for HC and SC.  That is exact: x + -0 is
-    //    x for every x, and a sum that starts at +0 (DCPH, QC) is never -0, so adding
-    //    +0 (or 0 times an atom number) leaves it as it is; a maximum of magnitudes is
-    //    never below 0.
+    //    the species (population_sums).  The terms CN(k,j) X(j) PMOLS(m) are kept for
+    //      QC(k,l) =             sum N(IB(l),j) CN(k,j) X(j) PMOLS(m),
+    //    which only the steps of the Newton kind read (form_qc).
     const int NPK = (NB + 1) / 2;  // pairs of atoms
     for (int K = 1; K <= NB; ++K) Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
     alignas(16) double PERR[MAXA], HC[MAXA], SP[MAXA], SC[MAXA];
@@ -371,19 +368,16 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
 }
 
 // QC(k,l) = sum over the species of the pass of N(IB(l),j) CN(k,j) X(j) PMOLS(m), from
-// 0, with the terms CN(k,j) X(j) PMOLS(m) the evaluation kept: the matrix of the
-// Newton steps, formed once in a pass that reads it.
+// 0, with the terms CN(k,j) X(j) PMOLS(m) the evaluation kept (TPM), for the NC pairs
+// of atoms k from pair P0: the matrix of the Newton steps, formed once in a pass that
+// reads it.
 template <int NC>
 [[gnu::always_inline]] inline void qc_sums(STATE& S, const CONDNUM& CC, int NB, int P0)
 {
     EQVARS& Q = S.KEEP.EQ;
     const double* const NI = &CC.MM.ni(1, 1);
     const int O = 2 * P0;
-    v2d QC[MAXA][NC] = {};
-#pragma GCC unroll 8
-    for (int L = 0; L < NB; ++L)
-#pragma GCC unroll 2
-        for (int C = 0; C < NC; ++C) QC[L][C] = _mm_setzero_pd();
+    v2d QC[MAXA][NC] = {};  // the sums from +0
     for (int I = 0; I < CC.NJ; ++I) {
         const double* const NIJ = NI + (CC.JS[I] - 1) * MAXA;
         const double* const TI = &CC.TPM[I][O];
