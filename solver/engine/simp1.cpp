@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "common/fmax.h"
 #include "common/format.h"
@@ -28,6 +29,13 @@ namespace {
 using common::FLIST;
 using common::WRITE;
 
+// The atom counts of a stage's species as reals, N(IBX(m), j) at (j, m): the
+// species of a basis position are contiguous, so that two species are priced side
+// by side.  MAXS + MAXA is even and the columns start on 16 bytes; a stage with an
+// odd number of species has a zero row behind the last.
+using TABLE = arr2<double, MAXS + MAXA, MAXA>;
+static_assert((MAXS + MAXA) % 2 == 0, "pairs of species");
+
 // One SIMP1 call: the basis arrays it fills, the costs and the stage.  Variables
 // NS+1..NS+NA are the artificial species, one per atom kind.
 struct SIMPLEX {
@@ -35,9 +43,14 @@ struct SIMPLEX {
     arr1<int, MAXA>& JBX;
     arr1<int, MAXS + MAXA>& KBX;
     int& NBX;
-    // The atom counts ncol(M, J) of the stage's species at (M, J), made at the start
-    // of each stage from the independent atoms of the stage (written before read).
-    arr2<double, MAXA, MAXS + MAXA>& NC;
+    // The atom counts ncol(M, J) of the stage's species at (J, M), made at the start
+    // of each stage from the independent atoms of the stage (written before read):
+    // the call's own for the first stage, the memo's for the second.
+    TABLE* NC;
+    // The reduced advantage of species j before its sum over the positions: -1 for an
+    // artificial species and 0 for a real one in stage 1, -GG(j) in stage 2 (as NC,
+    // a zero behind an odd number of species; written at the start of each stage).
+    arr1<double, MAXS + MAXA>& S0;
     int NA = 0;
     int NS = 0;
     arr1<double, MAXS> GG{};  // stage-2 cost of each species
@@ -59,10 +72,24 @@ double ncol(const STATE& S, const SIMPLEX& W, int M, int J)
 }
 
 // The table of the atom counts of the stage's species, for the NBX positions of now.
-void make_table(const STATE& S, SIMPLEX& W)
+void make_table(const STATE& S, const SIMPLEX& W, TABLE& NC)
 {
-    for (int J = 1; J <= W.NT; ++J)
-        for (int M = 1; M <= W.NBX; ++M) W.NC(M, J) = ncol(S, W, M, J);
+    for (int M = 1; M <= W.NBX; ++M) {
+        const int I = W.IBX(M);
+        for (int J = 1; J <= W.NS; ++J) NC(J, M) = (double)S.N(I, J);
+        for (int J = W.NS + 1; J <= W.NT; ++J) NC(J, M) = ncol(S, W, M, J);
+        if (W.NT % 2 != 0) NC(W.NT + 1, M) = 0.0;
+    }
+}
+
+// The stage's part of each species' reduced advantage (S0).
+void stage_costs(SIMPLEX& W)
+{
+    for (int J = 1; J <= W.NT; ++J) {
+        if (W.ISTAGE == 1) W.S0(J) = art(W, J) ? -1.0 : 0.0;
+        else W.S0(J) = -W.GG(J);
+    }
+    if (W.NT % 2 != 0) W.S0(W.NT + 1) = 0.0;
 }
 
 // Cost of a species in the current stage (stage 1: the sign of an artificial
@@ -109,33 +136,46 @@ void start(STATE& S, SIMPLEX& W, int IMODE)
 }
 
 // Step 10 for NBX = NBT basis positions (NBT 0: any number), so that the sum over
-// the positions is unrolled with the multipliers in registers.
+// the positions is unrolled with the multipliers in registers.  The advantages of
+// two species are formed side by side in an SSE2 register, each by the same
+// operations in the same order as alone (a multiplication, addition or comparison
+// of a pair is the IEEE operation of each element); those of the species that
+// cannot enter are formed too and not read.
 template <int NBT>
 int pricing(STATE& S, const SIMPLEX& W)
 {
+    using v2d = __m128d;
     const int NB = NBT > 0 ? NBT : W.NBX;
-    double SL[MAXA];  // the multipliers
-    for (int K = 1; K <= NB; ++K) SL[K - 1] = S.SLAMDA(K);
+    v2d SL[MAXA];  // the multipliers, each in both elements
+    for (int K = 1; K <= NB; ++K) SL[K - 1] = _mm_set1_pd(S.SLAMDA(K));
+    const v2d ABS = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));  // fabs: sign cleared
+    const v2d SM = _mm_set1_pd(SMALL);
+    const double* NC = W.NC->data();
+    constexpr int LD = MAXS + MAXA;
+    alignas(16) double SUMS[MAXS + MAXA];
+    for (int J0 = 0; J0 < W.NT; J0 += 2) {  // species J0+1 and J0+2
+        v2d SUM = _mm_load_pd(W.S0.data() + J0);
+        // AMAX only decides whether SUM is rounding noise.  A NaN term makes SUM a
+        // NaN, which no comparison makes noise; without one, the largest of the
+        // magnitudes (none of them NaN or -0) is this one comparison (maxpd: the
+        // first operand where it is the greater, else the second), the same as fmax
+        // gives.
+        v2d AMAX = _mm_and_pd(SUM, ABS);
+#pragma GCC unroll 8
+        for (int K = 0; K < NB; ++K) {
+            const v2d T = _mm_mul_pd(_mm_load_pd(NC + K * LD + J0), SL[K]);
+            SUM = _mm_add_pd(SUM, T);
+            AMAX = _mm_max_pd(_mm_and_pd(T, ABS), AMAX);
+        }
+        const v2d NOISE = _mm_cmpgt_pd(_mm_mul_pd(AMAX, SM), _mm_and_pd(SUM, ABS));
+        _mm_store_pd(SUMS + J0, _mm_andnot_pd(NOISE, SUM));  // noise: +0
+    }
     const bool MON4 = S.MONLEV >= 4;
     double SMAX = 0.0;
     int JIN = 0;
     for (int J = 1; J <= W.NT; ++J) {
         if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
-        double SUM;
-        if (W.ISTAGE == 1) SUM = art(W, J) ? -1.0 : 0.0;
-        else SUM = -W.GG(J);
-        // AMAX only decides whether SUM is rounding noise.  A NaN term makes SUM a
-        // NaN, which no comparison makes noise; without one, the largest of the
-        // magnitudes (none of them NaN or -0) is this one comparison, the same as
-        // fmax gives.
-        double AMAX = std::fabs(SUM);
-        for (int K = 1; K <= NB; ++K) {
-            const double T = W.NC(K, J) * SL[K - 1];
-            SUM = SUM + T;
-            const double AT = std::fabs(T);
-            AMAX = AT > AMAX ? AT : AMAX;
-        }
-        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
+        const double SUM = SUMS[J - 1];
         if (MON4) WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
         if (SUM > SMAX) { SMAX = SUM; JIN = J; }
     }
@@ -151,7 +191,7 @@ int price(STATE& S, const SIMPLEX& W)
     for (int K = 1; K <= W.NBX; ++K) {
         const int J = W.JBX(K);
         S.SLAMDA(K) = cost(S, W, J);
-        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = W.NC(M, J);
+        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = (*W.NC)(J, M);
     }
     LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), W.NBX, S.IERR);
     if (S.IERR != ierr::OK) return 0;
@@ -179,8 +219,8 @@ void ratio_test(STATE& S, const SIMPLEX& W, int JIN, int& JOUT, int& KOUT, doubl
 {
     // 11.
     for (int K = 1; K <= W.NBX; ++K) {
-        S.AMAT(K, MAXM + 1) = -W.NC(K, JIN);
-        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = W.NC(K, W.JBX(M));
+        S.AMAT(K, MAXM + 1) = -(*W.NC)(JIN, K);
+        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = (*W.NC)(W.JBX(M), K);
     }
     LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), W.NBX, S.IERR);
     if (S.IERR != ierr::OK) return;
@@ -395,6 +435,7 @@ void keep_stage1(STATE& S, const SIMPLEX& W, const arr1<int, MAXS>& KB0)
         MM.kbx(J) = W.KBX(J);
         MM.mols(J) = S.MOLS(J);
     }
+    make_table(S, W, MM.nc);  // the second stage's
 }
 
 }  // namespace
@@ -402,8 +443,9 @@ void keep_stage1(STATE& S, const SIMPLEX& W, const arr1<int, MAXS>& KB0)
 void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
            arr1<int, MAXS + MAXA>& KBX, int& NBX, int IMODE)
 {
-    arr2<double, MAXA, MAXS + MAXA> NC;  // not cleared: written before it is read
-    SIMPLEX W{IBX, JBX, KBX, NBX, NC};
+    alignas(16) TABLE NC;  // the first stage's table; not cleared: written before it is read
+    alignas(16) arr1<double, MAXS + MAXA> S0;  // written before it is read
+    SIMPLEX W{IBX, JBX, KBX, NBX, &NC, S0};
     W.NA = S.NA;
     W.NS = S.NS;
     arr1<int, MAXS> KB0;  // the starting codes of the real species
@@ -422,8 +464,15 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
         if (W.ISTAGE == 1 && S.MONLEV < 3 && recall_stage1(S, W, KB0)) continue;
         // 6. Start of a stage.
         if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' SIMP1: IB =',20I3)", FLIST().is(&W.IBX(1), W.NBX));
-        // 7.-14. The passes of the stage.
-        make_table(S, W);
+        // 7.-14. The passes of the stage.  The second stage always follows a first
+        // stage kept in the memo (or recalled from it), with its table.
+        if (W.ISTAGE == 1) {
+            make_table(S, W, NC);
+            W.NC = &NC;
+        } else {
+            W.NC = &S.KEEP.memo.simplex.nc;
+        }
+        stage_costs(W);
         Pass P = Pass::again;
         while (P == Pass::again) P = one_pass(S, W, LIMPAS);
         if (P == Pass::fail) return;

@@ -108,6 +108,9 @@ struct SimplexMemo {
     arr2<double, MAXA, MAXA> amat;      // ... first NA rows and columns ...
     bool rhsset;                        // ... and, when the stage wrote it, its
     arr1<double, MAXA> rhs;             // right-hand side column
+    // The atom counts N(IBX(m), j) of the second stage's species as reals, at (j, m):
+    // they depend only on the end state and the atom numbers.
+    alignas(16) arr2<double, MAXS + MAXA, MAXA> nc;
 };
 
 // The memo of the conditioning of the estimate's bases.  C and PC depend only on
