@@ -170,14 +170,21 @@ int pricing(STATE& S, const SIMPLEX& W)
         const v2d NOISE = _mm_cmpgt_pd(_mm_mul_pd(AMAX, SM), _mm_and_pd(SUM, ABS));
         _mm_store_pd(SUMS + J0, _mm_andnot_pd(NOISE, SUM));  // noise: +0
     }
-    const bool MON4 = S.MONLEV >= 4;
     double SMAX = 0.0;
     int JIN = 0;
-    for (int J = 1; J <= W.NT; ++J) {
-        if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
-        const double SUM = SUMS[J - 1];
-        if (MON4) WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
-        if (SUM > SMAX) { SMAX = SUM; JIN = J; }
+    if (S.MONLEV >= 4) {
+        for (int J = 1; J <= W.NT; ++J) {
+            if (W.KBX(J) != kb::ORDINARY) continue;  // basic or barred
+            const double SUM = SUMS[J - 1];
+            WRITE(*S.IO, S.MONOUT, "(' J = ',I3,'   S = ',1PE14.5)", FLIST().i(J).r(SUM));
+            if (SUM > SMAX) { SMAX = SUM; JIN = J; }
+        }
+    } else {
+        // The same choice, the code looked at only where the advantage leads.
+        for (int J = 1; J <= W.NT; ++J) {
+            const double SUM = SUMS[J - 1];
+            if (SUM > SMAX && W.KBX(J) == kb::ORDINARY) { SMAX = SUM; JIN = J; }
+        }
     }
     return JIN;
 }
@@ -185,44 +192,44 @@ int pricing(STATE& S, const SIMPLEX& W)
 // Steps 9-10: the multipliers sum_m N(IB(m), JB(k)) SLAMDA(m) = cost(JB(k)), and the
 // pricing by the reduced advantage s = -cost(j) + sum_k n SLAMDA(k): the first
 // species with the largest positive value enters (0 = none).  IERR 1 when singular.
+// NBT as for the pricing: the loops over the positions unroll.
+template <int NBT>
 int price(STATE& S, const SIMPLEX& W)
 {
+    const int NB = NBT > 0 ? NBT : W.NBX;
     // 9.
-    for (int K = 1; K <= W.NBX; ++K) {
+    for (int K = 1; K <= NB; ++K) {
         const int J = W.JBX(K);
         S.SLAMDA(K) = cost(S, W, J);
-        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = (*W.NC)(J, M);
+        const double* NCJ = &(*W.NC)(J, 1);
+#pragma GCC unroll 8
+        for (int M = 1; M <= NB; ++M) S.AMAT(K, M) = NCJ[(M - 1) * (MAXS + MAXA)];
     }
-    LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), W.NBX, S.IERR);
+    LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), NB, S.IERR);
     if (S.IERR != ierr::OK) return 0;
-    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), W.NBX));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), NB));
     // 10.
-    static_assert(MAXA == 8, "one case for each number of basis positions");
-    switch (W.NBX) {
-    case 1: return pricing<1>(S, W);
-    case 2: return pricing<2>(S, W);
-    case 3: return pricing<3>(S, W);
-    case 4: return pricing<4>(S, W);
-    case 5: return pricing<5>(S, W);
-    case 6: return pricing<6>(S, W);
-    case 7: return pricing<7>(S, W);
-    case 8: return pricing<8>(S, W);
-    default: return pricing<0>(S, W);
-    }
+    return pricing<NBT>(S, W);
 }
 
 // Steps 11-12: the direction (change of the base species' mols per mol of JIN) and
 // the ratio test: the first base species to reach zero leaves; among (near-)equal
 // ratios an artificial species is preferred.  JOUT at position KOUT (0 = none) and
 // the step TMIN.  IERR 1 when singular.
+template <int NBT>
 void ratio_test(STATE& S, const SIMPLEX& W, int JIN, int& JOUT, int& KOUT, double& TMIN)
 {
+    const int NB = NBT > 0 ? NBT : W.NBX;
     // 11.
-    for (int K = 1; K <= W.NBX; ++K) {
-        S.AMAT(K, MAXM + 1) = -(*W.NC)(JIN, K);
-        for (int M = 1; M <= W.NBX; ++M) S.AMAT(K, M) = (*W.NC)(W.JBX(M), K);
+#pragma GCC unroll 8
+    for (int K = 1; K <= NB; ++K) S.AMAT(K, MAXM + 1) = -(*W.NC)(JIN, K);
+#pragma GCC unroll 8
+    for (int M = 1; M <= NB; ++M) {
+        const double* NCJ = &(*W.NC)(W.JBX(M), 1);
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K) S.AMAT(K, M) = NCJ[(K - 1) * (MAXS + MAXA)];
     }
-    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), W.NBX, S.IERR);
+    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
     if (S.IERR != ierr::OK) return;
     if (S.MONLEV >= 4)
         WRITE(*S.IO, S.MONOUT, "(' V:    ',5(1PE14.5))", FLIST().rs(&S.AMAT(1, MAXM + 1), W.NBX));
@@ -261,7 +268,8 @@ void exchange(STATE& S, SIMPLEX& W, int JIN, int JOUT, int KOUT, double TMIN)
 // What a pass leaves to do: another pass, the end of the stage, or a failure (IERR).
 enum class Pass { again, stage_end, fail };
 
-// Steps 7-14: one pass of the stage.
+// Steps 7-14: one pass of the stage, NBT as for the pricing.
+template <int NBT>
 Pass one_pass(STATE& S, SIMPLEX& W, int LIMPAS)
 {
     // 7.
@@ -279,13 +287,13 @@ Pass one_pass(STATE& S, SIMPLEX& W, int LIMPAS)
         return Pass::fail;
     }
     // 9.-10.
-    const int JIN = price(S, W);
+    const int JIN = price<NBT>(S, W);
     if (S.IERR != ierr::OK) return Pass::fail;
     if (JIN == 0) return Pass::stage_end;  // nothing improves
     // 11.-12.
     int JOUT = 0, KOUT = 0;
     double TMIN = HUGE;
-    ratio_test(S, W, JIN, JOUT, KOUT, TMIN);
+    ratio_test<NBT>(S, W, JIN, JOUT, KOUT, TMIN);
     W.RHSSET = true;
     if (S.IERR != ierr::OK) return Pass::fail;
     if (JOUT == 0) return Pass::stage_end;  // nothing leaves
@@ -298,6 +306,32 @@ Pass one_pass(STATE& S, SIMPLEX& W, int LIMPAS)
         if (!ANYART) return Pass::stage_end;
     }
     return Pass::again;
+}
+
+// Steps 7-14: the passes of a stage, to its end or a failure.
+template <int NBT>
+Pass passes(STATE& S, SIMPLEX& W, int LIMPAS)
+{
+    Pass P = Pass::again;
+    while (P == Pass::again) P = one_pass<NBT>(S, W, LIMPAS);
+    return P;
+}
+
+// The passes for the number of basis positions of the stage (fixed over it).
+Pass stage_passes(STATE& S, SIMPLEX& W, int LIMPAS)
+{
+    static_assert(MAXA == 8, "one case for each number of basis positions");
+    switch (W.NBX) {
+    case 1: return passes<1>(S, W, LIMPAS);
+    case 2: return passes<2>(S, W, LIMPAS);
+    case 3: return passes<3>(S, W, LIMPAS);
+    case 4: return passes<4>(S, W, LIMPAS);
+    case 5: return passes<5>(S, W, LIMPAS);
+    case 6: return passes<6>(S, W, LIMPAS);
+    case 7: return passes<7>(S, W, LIMPAS);
+    case 8: return passes<8>(S, W, LIMPAS);
+    default: return passes<0>(S, W, LIMPAS);
+    }
 }
 
 // Step 16.0: an artificial species left basic at zero mols marks a dependent atom
@@ -473,8 +507,7 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
             W.NC = &S.KEEP.memo.simplex.nc;
         }
         stage_costs(W);
-        Pass P = Pass::again;
-        while (P == Pass::again) P = one_pass(S, W, LIMPAS);
+        const Pass P = stage_passes(S, W, LIMPAS);
         if (P == Pass::fail) return;
         // 15. End of stage 2: the optimum.
         if (W.ISTAGE == 2) {
