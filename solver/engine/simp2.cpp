@@ -14,6 +14,7 @@
 // IERR: 0 done; 1 pass limit, singular system, or the conditioned populations
 // cannot be met.
 #include <cmath>
+#include <emmintrin.h>
 
 #include "common/fmax.h"
 #include "common/format.h"
@@ -25,6 +26,15 @@ namespace {
 
 using common::FLIST;
 using common::WRITE;
+
+// A pair of doubles in an SSE2 register; a mask of a comparison of pairs has all
+// bits of an element set where it holds, none where not.
+using v2d = __m128d;
+// |X| of each element: the sign bit cleared, as fabs does.
+inline v2d vabs(v2d X) { return _mm_and_pd(X, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL))); }
+// M ? X : Y, element by element, bit for bit.
+inline v2d select(v2d M, v2d X, v2d Y) { return _mm_or_pd(_mm_and_pd(M, X), _mm_andnot_pd(M, Y)); }
+static_assert(MAXA % 2 == 0 && (MAXS + MAXA) % 2 == 0, "columns of pairs");
 
 // The programme of one SIMP2 call: its listed species, its variables and their
 // columns.  Variables 1..NSMF are the deficits of the targets, NSMF+1..NS2 the mols
@@ -46,7 +56,15 @@ struct PROGRAMME {
     // The conditioned balance column of variable v: of the listed species from
     // conditioned_columns, of the artificial variables (one atom IB, the column of C)
     // from the first basis; written before read, not cleared.  NS2 + NB <= NS + NA.
-    arr2<double, MAXA, MAXS + MAXA> DC;
+    // Its columns start on 16 bytes, so that two rows are read as a pair; behind an
+    // odd NB a zero row.  DCT holds the same values transposed, DC(k, v) at (v, k),
+    // so that two variables are read as a pair; behind an odd number of variables
+    // of the first stage a zero variable.
+    alignas(16) arr2<double, MAXA, MAXS + MAXA> DC;
+    alignas(16) arr2<double, MAXS + MAXA, MAXA> DCT;
+    // The stage's part of each variable's advantage (as DCT, a zero behind an odd
+    // number of variables).
+    alignas(16) arr1<double, MAXS + MAXA> S0;
     arr1<double, MAXA> EREL{};            // relative residual of row k
 
     int NSMF = 0;                         // targets
@@ -70,6 +88,13 @@ double nc(const STATE& S, int K, int J)
 double col(const STATE&, const PROGRAMME& W, int K, int V)
 {
     return W.DC(K, V);
+}
+
+// ... and its value written, in both layouts.
+void set_col(PROGRAMME& W, int K, int V, double X)
+{
+    W.DC(K, V) = X;
+    W.DCT(V, K) = X;
 }
 
 // Cost of a basic variable in the current stage.
@@ -187,7 +212,7 @@ void relations(STATE& S, PROGRAMME& W)
 void conditioned_columns(STATE& S, PROGRAMME& W)
 {
     const int NSMF = W.NSMF;
-    arr2<double, MAXA, MAXM> R{};
+    arr2<double, MAXA, MAXM> R;  // written before it is read
     for (int K = 1; K <= S.NB; ++K) {
         for (int IP = 1; IP <= NSMF; ++IP) {
             double SUM = nc(S, K, W.JS2(1)) * W.Q(1, IP);
@@ -198,7 +223,7 @@ void conditioned_columns(STATE& S, PROGRAMME& W)
     for (int K = 1; K <= S.NB; ++K) {
         for (int V = 1; V <= W.NS2; ++V) {
             if (V <= NSMF) {
-                W.DC(K, V) = R(K, V);
+                set_col(W, K, V, R(K, V));
             } else {
                 double SUM = 0.0;
                 if (NSMF >= 1) {
@@ -208,7 +233,7 @@ void conditioned_columns(STATE& S, PROGRAMME& W)
                 } else {
                     SUM = nc(S, K, W.JS2(V));
                 }
-                W.DC(K, V) = SUM;
+                set_col(W, K, V, SUM);
             }
         }
     }
@@ -221,59 +246,102 @@ void conditioned_columns(STATE& S, PROGRAMME& W)
     }
 }
 
-// Steps 14-15: the multipliers, and the entering variable (the first with the
-// largest positive advantage; 0 = none).  IERR 1 when the basis is singular.
+// Steps 14-15 with NB = NBT conditioned rows (NBT 0: any number), so that the loops
+// over the rows unroll: the multipliers, and the entering variable (the first with
+// the largest positive advantage; 0 = none).  IERR 1 when the basis is singular.
+// The advantages of two variables are formed side by side in an SSE2 register, each
+// by the same operations in the same order as alone (a multiplication, addition or
+// comparison of a pair is the IEEE operation of each element); those of the basic
+// variables are formed too and not read.
+template <int NBT>
 int price(STATE& S, PROGRAMME& W)
 {
+    const int NB = NBT > 0 ? NBT : S.NB;
     // 14. Multipliers.
-    for (int K = 1; K <= S.NB; ++K) {
+    for (int K = 1; K <= NB; ++K) {
         const int V = W.LB2(K);
         S.SLAMDA(K) = cost(W, V);
-        for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = col(S, W, M, V);
+        const double* DV = &W.DCT(V, 1);
+#pragma GCC unroll 8
+        for (int M = 1; M <= NB; ++M) S.AMAT(K, M) = DV[(M - 1) * (MAXS + MAXA)];
     }
-    LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), S.NB, S.IERR);
+    LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), NB, S.IERR);
     if (S.IERR != ierr::OK) return 0;
-    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), S.NB));
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), NB));
     // 15. Pricing.
+    v2d SL[MAXA];  // the multipliers, each in both elements
+    for (int K = 1; K <= NB; ++K) SL[K - 1] = _mm_set1_pd(S.SLAMDA(K));
+    const v2d SM = _mm_set1_pd(SMALL);
+    const double* DCT = W.DCT.data();
+    alignas(16) double SUMS[MAXS + MAXA];
+    for (int V0 = 0; V0 < W.NT; V0 += 2) {  // variables V0+1 and V0+2
+        v2d SUM = _mm_load_pd(W.S0.data() + V0);
+        // AMAX only decides whether SUM is rounding noise.  A NaN term makes SUM a
+        // NaN, which no comparison makes noise; without one, the largest of the
+        // magnitudes (none of them NaN or -0) is what fmax gives, and maxpd (the
+        // first operand where it is the greater, else the second).
+        v2d AMAX = vabs(SUM);
+#pragma GCC unroll 8
+        for (int K = 0; K < NB; ++K) {
+            const v2d T = _mm_mul_pd(_mm_load_pd(DCT + K * (MAXS + MAXA) + V0), SL[K]);
+            SUM = _mm_add_pd(SUM, T);
+            AMAX = _mm_max_pd(vabs(T), AMAX);
+        }
+        const v2d NOISE = _mm_cmpgt_pd(_mm_mul_pd(AMAX, SM), vabs(SUM));
+        _mm_store_pd(SUMS + V0, _mm_andnot_pd(NOISE, SUM));  // noise: +0
+    }
     double SMAX = 0.0;
     int VIN = 0;
-    for (int V = 1; V <= W.NT; ++V) {
-        if (W.KB2(V) >= 0) continue;  // basic
-        double SUM;
-        if (W.ISTAGE == 1) SUM = (V > W.NS2) ? -1.0 : 0.0;
-        else SUM = -W.F(V);
-        double AMAX = std::fabs(SUM);
-        for (int K = 1; K <= S.NB; ++K) {
-            const double T = col(S, W, K, V) * S.SLAMDA(K);
-            SUM = SUM + T;
-            AMAX = common::FMAX(AMAX, std::fabs(T));
+    if (S.MONLEV >= 4) {
+        for (int V = 1; V <= W.NT; ++V) {
+            if (W.KB2(V) >= 0) continue;  // basic
+            const double SUM = SUMS[V - 1];
+            WRITE(*S.IO, S.MONOUT, "(' L,SL = ',I4,1PE14.5)", FLIST().i(V).r(SUM));
+            if (SUM > SMAX) { SMAX = SUM; VIN = V; }
         }
-        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
-        if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' L,SL = ',I4,1PE14.5)", FLIST().i(V).r(SUM));
-        if (SUM > SMAX) { SMAX = SUM; VIN = V; }
+    } else {
+        // The same choice, the code looked at only where the advantage leads.
+        for (int V = 1; V <= W.NT; ++V) {
+            const double SUM = SUMS[V - 1];
+            if (SUM > SMAX && W.KB2(V) < 0) { SMAX = SUM; VIN = V; }
+        }
     }
     return VIN;
+}
+
+// The matrix of the basic variables' columns, col(K, LB2(M)) at (K, M), NBT as for
+// price.
+template <int NBT>
+void basis_matrix(STATE& S, const PROGRAMME& W)
+{
+    const int NB = NBT > 0 ? NBT : S.NB;
+#pragma GCC unroll 8
+    for (int M = 1; M <= NB; ++M) {
+        const double* DV = &W.DC(1, W.LB2(M));
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K) S.AMAT(K, M) = DV[K - 1];
+    }
 }
 
 // Steps 16-17: the direction of the entering variable VIN and the ratio test, an
 // artificial variable preferred among equal ratios.  The leaving variable VOUT at
 // basis position KOUT (0 = none) and the step TMIN.  IERR 1 when singular.
+template <int NBT>
 void ratio_test(STATE& S, const PROGRAMME& W, int VIN, int& VOUT, int& KOUT, double& TMIN)
 {
+    const int NB = NBT > 0 ? NBT : S.NB;
     // 16. Direction.
-    for (int K = 1; K <= S.NB; ++K) {
-        S.AMAT(K, MAXM + 1) = -col(S, W, K, VIN);
-        for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = col(S, W, K, W.LB2(M));
-    }
-    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), S.NB, S.IERR);
+#pragma GCC unroll 8
+    for (int K = 1; K <= NB; ++K) S.AMAT(K, MAXM + 1) = -col(S, W, K, VIN);
+    basis_matrix<NBT>(S, W);
+    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
     if (S.IERR != ierr::OK) return;
-    arr1<double, MAXA> VD{};
-    for (int K = 1; K <= S.NB; ++K) VD(K) = S.AMAT(K, MAXM + 1);
-    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' V:     ',6(1PE12.4))", FLIST().rs(&VD(1), S.NB));
+    const double* VD = &S.AMAT(1, MAXM + 1);
+    if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' V:     ',6(1PE12.4))", FLIST().rs(VD, NB));
     // 17. Ratio test.
-    for (int K = 1; K <= S.NB; ++K) {
+    for (int K = 1; K <= NB; ++K) {
         const int V = W.LB2(K);
-        const double VK = VD(K);
+        const double VK = VD[K - 1];
         if (!((VK < 0.0 && W.Y(V) >= 0.0) || (VK > 0.0 && W.Y(V) < 0.0))) continue;
         double T = -W.Y(V) / VK;
         if (std::fabs(T - TMIN) <= TMIN * SMALL) T = TMIN;
@@ -284,8 +352,10 @@ void ratio_test(STATE& S, const PROGRAMME& W, int VIN, int& VOUT, int& KOUT, dou
 // Steps 18-19: the exchange, and fresh values of the basic variables from the
 // conditioned balances; a value may reach zero but not cross it.  IERR 1 when
 // singular.
+template <int NBT>
 void exchange(STATE& S, PROGRAMME& W, int VIN, int VOUT, int KOUT, double TMIN)
 {
+    const int NB = NBT > 0 ? NBT : S.NB;
     // 18. Exchange.
     W.Y(VOUT) = 0.0;
     W.KB2(VOUT) = -W.KB2(VOUT);
@@ -293,13 +363,12 @@ void exchange(STATE& S, PROGRAMME& W, int VIN, int VOUT, int KOUT, double TMIN)
     W.KB2(VIN) = -W.KB2(VIN);
     W.LB2(KOUT) = VIN;
     // 19. Fresh values.
-    for (int K = 1; K <= S.NB; ++K) {
-        S.AMAT(K, MAXM + 1) = S.PC(K);
-        for (int M = 1; M <= S.NB; ++M) S.AMAT(K, M) = col(S, W, K, W.LB2(M));
-    }
-    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), S.NB, S.IERR);
+#pragma GCC unroll 8
+    for (int K = 1; K <= NB; ++K) S.AMAT(K, MAXM + 1) = S.PC(K);
+    basis_matrix<NBT>(S, W);
+    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
     if (S.IERR != ierr::OK) return;
-    for (int K = 1; K <= S.NB; ++K) {
+    for (int K = 1; K <= NB; ++K) {
         const int V = W.LB2(K);
         double YV = S.AMAT(K, MAXM + 1);
         if ((YV < 0.0 && W.Y(V) >= 0.0) || (YV > 0.0 && W.Y(V) < 0.0)) YV = 0.0;
@@ -311,20 +380,36 @@ void exchange(STATE& S, PROGRAMME& W, int VIN, int VOUT, int KOUT, double TMIN)
 // Steps 20-21: the relative residual of every conditioned row; where one is above
 // 1E-12, one row is dropped (the one with the smallest residual still untried) and
 // the others are solved for the basic variables other than the one just entered.
+// The residuals of two rows are formed side by side in an SSE2 register, each by
+// the same operations in the same order as alone (the rows of a column of DC are
+// contiguous, and an odd NB has a zero row behind the last).
+template <int NBT>
 void correct_errors(STATE& S, PROGRAMME& W, int VIN)
 {
+    const int NB = NBT > 0 ? NBT : S.NB;
     // 20. Error check.
-    bool FAIL = false;
-    for (int K = 1; K <= S.NB; ++K) {
-        double R = S.PC(K);
-        double AMAX = std::fabs(S.PC(K));
-        for (int M = 1; M <= S.NB; ++M) {
+    alignas(16) double RS[MAXA];
+    for (int K0 = 0; K0 < NB; K0 += 2) {  // rows K0+1 and K0+2
+        const v2d PC = _mm_loadu_pd(&S.PC(1) + K0);
+        v2d R = PC;
+        v2d AMAX = vabs(PC);
+#pragma GCC unroll 8
+        for (int M = 1; M <= NB; ++M) {
             const int V = W.LB2(M);
-            const double T = W.Y(V) * col(S, W, K, V);
-            AMAX = common::FMAX(AMAX, std::fabs(T));
-            R = R - T;
+            const v2d T = _mm_mul_pd(_mm_set1_pd(W.Y(V)), _mm_load_pd(&W.DC(1, V) + K0));
+            // fmax(AMAX, |T|): maxpd gives AMAX > |T| ? AMAX : |T|, fmax the same
+            // except that a NaN |T| leaves AMAX.
+            const v2d AT = vabs(T);
+            AMAX = select(_mm_cmpunord_pd(AT, AT), AMAX, _mm_max_pd(AMAX, AT));
+            R = _mm_sub_pd(R, T);
         }
-        if (AMAX != 0.0) R = std::fabs(R / AMAX);
+        // if (AMAX != 0) R = |R / AMAX|
+        R = select(_mm_cmpneq_pd(AMAX, _mm_setzero_pd()), vabs(_mm_div_pd(R, AMAX)), R);
+        _mm_store_pd(RS + K0, R);
+    }
+    bool FAIL = false;
+    for (int K = 1; K <= NB; ++K) {
+        const double R = RS[K - 1];
         if (S.MONLEV >= 3)
             WRITE(*S.IO, S.MONOUT, "(' Error check; K = ',I3,'  SUM =',E12.4)", FLIST().i(K).r(R));
         W.EREL(K) = R;
@@ -335,7 +420,7 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
         // 21.1 The row with the smallest residual still untried.
         int KE = 0;
         double EMIN = HUGE;
-        for (int K = 1; K <= S.NB; ++K) {
+        for (int K = 1; K <= NB; ++K) {
             if (W.EREL(K) < EMIN) { EMIN = W.EREL(K); KE = K; }
         }
         // 21.2 Every row tried.
@@ -347,12 +432,12 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
         if (S.MONLEV >= 3)
             WRITE(*S.IO, S.MONOUT, "(' Attempting error correction: KE =',I3)", FLIST().i(KE));
         int NR = 0;
-        for (int K = 1; K <= S.NB; ++K) {
+        for (int K = 1; K <= NB; ++K) {
             if (K == KE) continue;
             NR = NR + 1;
             S.AMAT(NR, MAXM + 1) = S.PC(K) - W.Y(VIN) * col(S, W, K, VIN);
             int NC2 = 0;
-            for (int M = 1; M <= S.NB; ++M) {
+            for (int M = 1; M <= NB; ++M) {
                 if (W.LB2(M) == VIN) continue;
                 NC2 = NC2 + 1;
                 S.AMAT(NR, NC2) = col(S, W, K, W.LB2(M));
@@ -365,7 +450,7 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
             continue;
         }
         int NC2 = 0;
-        for (int M = 1; M <= S.NB; ++M) {
+        for (int M = 1; M <= NB; ++M) {
             if (W.LB2(M) == VIN) continue;
             NC2 = NC2 + 1;
             W.Y(W.LB2(M)) = S.AMAT(NC2, MAXM + 1);
@@ -374,19 +459,37 @@ void correct_errors(STATE& S, PROGRAMME& W, int VIN)
     }
 }
 
+// The stage's part of each variable's advantage (S0): -1 for an artificial
+// variable and 0 for another in stage 1, -F(v) in stage 2; a zero behind an odd
+// number of variables.
+void stage_costs(PROGRAMME& W)
+{
+    for (int V = 1; V <= W.NT; ++V) {
+        if (W.ISTAGE == 1) W.S0(V) = (V > W.NS2) ? -1.0 : 0.0;
+        else W.S0(V) = -W.F(V);
+    }
+    if (W.NT % 2 != 0) W.S0(W.NT + 1) = 0.0;
+}
+
 // Steps 10-23: the revised simplex method, both stages, to the optimum (IERR 0),
 // or IERR 1 (pass limit, singular system, an artificial variable left after the
-// feasibility stage).
-void solve_programme(STATE& S, PROGRAMME& W)
+// feasibility stage).  NBT as for price.
+template <int NBT>
+void solve_programme_n(STATE& S, PROGRAMME& W)
 {
+    const int NB = NBT > 0 ? NBT : S.NB;
     // 10. First basis: the artificial variables carry the populations
     //     (sum_k C(.,k) A(IB(k)) = PC).
     for (int V = 1; V <= W.NS2; ++V) W.Y(V) = 0.0;
     // The columns of the artificial variables: the artificial variable of row M
     // holds one atom IB(M), its conditioned column is C(., M).
-    for (int M = 1; M <= S.NB; ++M)
-        for (int K = 1; K <= S.NB; ++K) W.DC(K, W.NS2 + M) = S.C(K, M);
-    for (int K = 1; K <= S.NB; ++K) {
+    for (int M = 1; M <= NB; ++M)
+        for (int K = 1; K <= NB; ++K) set_col(W, K, W.NS2 + M, S.C(K, M));
+    if (NB % 2 != 0)  // the zero row behind an odd NB, for the pairs of rows
+        for (int V = 1; V <= W.NS2 + NB; ++V) W.DC(NB + 1, V) = 0.0;
+    if ((W.NS2 + NB) % 2 != 0)  // the zero variable behind the last, for the pairs
+        for (int K = 1; K <= NB; ++K) W.DCT(W.NS2 + NB + 1, K) = 0.0;
+    for (int K = 1; K <= NB; ++K) {
         W.Y(W.NS2 + K) = S.A(S.IB(K));
         W.LB2(K) = W.NS2 + K;
         W.KB2(W.NS2 + K) = 9;
@@ -394,8 +497,9 @@ void solve_programme(STATE& S, PROGRAMME& W)
     // 11. Stages and their common pass limit.
     W.ISTAGE = 1;
     int IPASS = 0;
-    W.NT = S.NB + W.NS2;
+    W.NT = NB + W.NS2;
     const int LIMPAS = 2 * W.NT;
+    stage_costs(W);
 
     for (;;) {
         // 12. A pass.
@@ -403,7 +507,7 @@ void solve_programme(STATE& S, PROGRAMME& W)
         if (S.MONLEV >= 3) {
             WRITE(*S.IO, S.MONOUT, "(/' SIMP2: run ',I2,' round ',I2,'   pass ',I2)",
                   FLIST().i(W.KRUN).i(W.ISTAGE).i(IPASS));
-            WRITE(*S.IO, S.MONOUT, "(' LB2:  ',20(I3))", FLIST().is(&W.LB2(1), S.NB));
+            WRITE(*S.IO, S.MONOUT, "(' LB2:  ',20(I3))", FLIST().is(&W.LB2(1), NB));
             WRITE(*S.IO, S.MONOUT, "(' KB2:  ',20(I3))", FLIST().is(&W.KB2(1), W.NT));
             WRITE(*S.IO, S.MONOUT, "(' y:     ',6(1PE12.4))", FLIST().rs(&W.Y(1), W.NT));
         }
@@ -414,45 +518,64 @@ void solve_programme(STATE& S, PROGRAMME& W)
             return;
         }
         // 14-15.
-        const int VIN = price(S, W);
+        const int VIN = price<NBT>(S, W);
         if (S.IERR != ierr::OK) return;
         int VOUT = 0;
         int KOUT = 0;
         double TMIN = HUGE;
         if (VIN != 0) {
             // 16-17.
-            ratio_test(S, W, VIN, VOUT, KOUT, TMIN);
+            ratio_test<NBT>(S, W, VIN, VOUT, KOUT, TMIN);
             if (S.IERR != ierr::OK) return;
         }
         if (VIN == 0 || VOUT == 0) {
             // 23. End of the feasibility stage: no artificial variable may remain.
             if (W.ISTAGE == 1) {
-                for (int K = 1; K <= S.NB; ++K) {
+                for (int K = 1; K <= NB; ++K) {
                     if (W.LB2(K) > W.NS2) { S.IERR = ierr::SINGULAR; return; }
                 }
                 W.ISTAGE = 2;
                 IPASS = 0;
                 W.NT = W.NS2;
+                stage_costs(W);
                 continue;
             }
             S.IERR = ierr::OK;
             return;  // 24. the optimum
         }
         // 18-19.
-        exchange(S, W, VIN, VOUT, KOUT, TMIN);
+        exchange<NBT>(S, W, VIN, VOUT, KOUT, TMIN);
         if (S.IERR != ierr::OK) return;
         // 20-21.
-        correct_errors(S, W, VIN);
+        correct_errors<NBT>(S, W, VIN);
         // 22. Stage 1 goes on while an artificial variable is basic.
         if (W.ISTAGE == 1) {
             bool ANYART = false;
-            for (int K = 1; K <= S.NB; ++K) if (W.LB2(K) > W.NS2) ANYART = true;
+            for (int K = 1; K <= NB; ++K) if (W.LB2(K) > W.NS2) ANYART = true;
             if (!ANYART) {
                 W.ISTAGE = 2;
                 W.NT = W.NS2;
                 IPASS = 0;
+                stage_costs(W);
             }
         }
+    }
+}
+
+// The method compiled for the number of conditioned rows.
+void solve_programme(STATE& S, PROGRAMME& W)
+{
+    static_assert(MAXA == 8, "one case for each number of rows");
+    switch (S.NB) {
+    case 1: return solve_programme_n<1>(S, W);
+    case 2: return solve_programme_n<2>(S, W);
+    case 3: return solve_programme_n<3>(S, W);
+    case 4: return solve_programme_n<4>(S, W);
+    case 5: return solve_programme_n<5>(S, W);
+    case 6: return solve_programme_n<6>(S, W);
+    case 7: return solve_programme_n<7>(S, W);
+    case 8: return solve_programme_n<8>(S, W);
+    default: return solve_programme_n<0>(S, W);
     }
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "est.h"
@@ -181,4 +184,126 @@ TEST(Simp2, ErrorCorrectionSkipsASingularRow)
                          " Attempting error correction: KE =  3\n"), std::string::npos) << R.OUT;
     EXPECT_EQ(COUNT(R.OUT, "Error correction failed."), 0);
     for (int I = 1; I <= S.NA; ++I) EXPECT_LT(est::POPERR(S, I), 1e-10) << I;
+}
+
+namespace {
+
+// A digest (64-bit FNV-1a) of a transcript and of the bits of values.
+struct DIGEST {
+    std::uint64_t H = 14695981039346656037ULL;
+    void bytes(const void* P, std::size_t N)
+    {
+        const unsigned char* C = static_cast<const unsigned char*>(P);
+        for (std::size_t I = 0; I < N; ++I) { H ^= C[I]; H *= 1099511628211ULL; }
+    }
+    void text(const std::string& T) { bytes(T.data(), T.size()); }
+    template <class A> void all(const A& X) { bytes(X.data(), sizeof X); }
+};
+
+// What the estimate leaves in the state, bit for bit.
+void ADD_STATE(DIGEST& D, const STATE& S)
+{
+    D.bytes(&S.IERR, sizeof S.IERR);
+    D.bytes(&S.NB, sizeof S.NB);
+    D.all(S.MOLS); D.all(S.KB); D.all(S.X); D.all(S.PMOLS); D.all(S.IB); D.all(S.JB);
+    D.all(S.LAMDA); D.all(S.SLAMDA); D.all(S.PC); D.all(S.C); D.all(S.AMAT);
+}
+
+// A random system of 1-5 atoms and 1-12 species in 1-3 phases (atom numbers 0..3,
+// mostly 0) and populations some distribution meets.
+void RANDOM_SYSTEM(std::mt19937& R, STATE& S)
+{
+    S.NA = 1 + (int)(R() % 5);
+    S.NP = 1 + (int)(R() % 3);
+    S.NS = 0;
+    for (int M = 1; M <= S.NP; ++M) { S.NSP(M) = 1 + (int)(R() % 4); S.NS += S.NSP(M); }
+    int J = 0;
+    for (int M = 1; M <= S.NP; ++M)
+        for (int K = 0; K < S.NSP(M); ++K) {
+            ++J;
+            S.MPH(J) = M;
+            S.SNAME(J).set("S" + std::to_string(J));
+        }
+    for (int I = 1; I <= S.NA; ++I) S.ANAME(I).set(std::string(1, (char)('A' + I - 1)));
+    for (J = 1; J <= S.NS; ++J) {
+        for (int I = 1; I <= S.NA; ++I) S.N(I, J) = (R() % 3 == 0) ? (int)(R() % 4) : 0;
+        S.G(J) = -((int)(R() % 400)) / 10.0;
+    }
+    // Populations, not all of them 0 (no atom would be independent; the estimate
+    // has no element potentials to find then).
+    bool ANY = false;
+    while (!ANY) {
+        for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
+        for (J = 1; J <= S.NS; ++J) {
+            if (R() % 2) {
+                const double M = (1 + R() % 9) / 4.0;
+                for (int I = 1; I <= S.NA; ++I) S.A(I) += S.N(I, J) * M;
+            }
+        }
+        for (int I = 1; I <= S.NA; ++I) ANY = ANY || S.A(I) != 0.0;
+        if (!ANY) S.N(1 + (int)(R() % S.NA), 1 + (int)(R() % S.NS)) = 1;
+    }
+}
+
+}  // namespace
+
+// The estimate and its simplex procedures over many random systems at monitor
+// level 4, against digests of what they wrote and left as the code computed them
+// before it was made faster (fixtures/simplex_digests.out): every monitor line,
+// pricing value included, and every value left in the state, bit for bit.  Each
+// system is estimated (INITEQ), its first basis chosen by phase-weighted costs
+// with some species barred (SIMP1 mode 1, as a rebasing does), and its mols
+// redistributed towards random targets beside the first basis (SIMP2).
+TEST(Simp2, RandomSystemsAsComputedBefore)
+{
+    std::mt19937 R(2027);
+    std::ostringstream OUT;
+    int SIMP2RUNS = 0, ERRCHECKS = 0;
+    for (int CASE = 0; CASE < 400; ++CASE) {
+        STATE P{};
+        P.IO = &harness::IO();
+        RANDOM_SYSTEM(R, P);
+        P.MONLEV = 4;
+        DIGEST D;
+        // The estimate.
+        STATE S = P;
+        D.text(harness::CONRUN("", [&] { engine::INITEQ(S); }).OUT);
+        ADD_STATE(D, S);
+        const int IERR1 = S.IERR;
+        // SIMP1 by phase-weighted costs, some species barred.
+        STATE B = P;
+        for (int J = 1; J <= B.NS; ++J) B.KB(J) = R() % 5 == 0 ? 4 : 0;
+        for (int M = 1; M <= B.NP; ++M) B.PMOLS(M) = (double)(R() % 3) / 2.0;
+        D.text(harness::CONRUN("", [&] { engine::SIMP1(B, B.IB, B.JB, B.KB, B.NB, 1); }).OUT);
+        ADD_STATE(D, B);
+        // SIMP2 on the first basis and its conditioning, with one to three targets
+        // (and at times a dropped one) among the other species.
+        STATE T = P;
+        T.MONLEV = 0;
+        for (int J = 1; J <= T.NS; ++J) T.KB(J) = 0;
+        engine::SIMP1(T, T.IB, T.JB, T.KB, T.NB, 0);
+        if (T.IERR == 0 && T.NB > 0) {
+            engine::CONDIT(T);
+            int NT = 0;
+            for (int J = 1; J <= T.NS && NT < 3; ++J) {
+                if (T.KB(J) != 0 || R() % 2) continue;
+                T.KB(J) = R() % 6 == 0 ? 3 : 2;
+                T.X(J) = (1 + R() % 99) / 100.0;
+                NT += T.KB(J) == 2;
+            }
+            if (T.IERR == 0 && NT > 0) {
+                T.MONLEV = 4;
+                const std::string M = harness::CONRUN("", [&] { engine::SIMP2(T); }).OUT;
+                D.text(M);
+                ADD_STATE(D, T);
+                ++SIMP2RUNS;
+                if (M.find("Error check") != std::string::npos) ++ERRCHECKS;
+            }
+        }
+        OUT << "case " << CASE << " NA " << P.NA << " NS " << P.NS << " INITEQ " << IERR1 << " SIMP1 "
+            << B.IERR << " SIMP2 " << T.IERR << " digest " << std::hex << D.H << std::dec << "\n";
+    }
+    EXPECT_TRUE(harness::MATCHES(OUT.str(), "tests/solver/engine/estimate/fixtures/simplex_digests.out"));
+    EXPECT_GT(SIMP2RUNS, 150);
+    EXPECT_GT(ERRCHECKS, 100);
 }
