@@ -13,7 +13,9 @@
 // once more.  The basis, MOLS and the conditioning are then rebuilt.
 // IERR: 0 done; 1 pass limit, singular system, or the conditioned populations
 // cannot be met.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <emmintrin.h>
 
 #include "common/fmax.h"
@@ -246,6 +248,54 @@ void conditioned_columns(STATE& S, PROGRAMME& W)
     }
 }
 
+// The first pass's system of multipliers (in AMAT and SLAMDA, order NBT as for
+// price) replaced by its solution from the memo, when the memo holds the same
+// system (compared bit for bit).
+template <int NBT>
+bool recall_system(STATE& S)
+{
+    const int NB = NBT > 0 ? NBT : S.NB;
+    const RedistMemo& MM = S.KEEP.memo.redist;
+    if (NB < 1 || MM.nb != NB) return false;
+    std::uint64_t DIFF = 0;
+#pragma GCC unroll 8
+    for (int M = 1; M <= NB; ++M) {
+        DIFF |= std::bit_cast<std::uint64_t>(MM.b(M)) ^ std::bit_cast<std::uint64_t>(S.SLAMDA(M));
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K)
+            DIFF |= std::bit_cast<std::uint64_t>(MM.a(K, M)) ^ std::bit_cast<std::uint64_t>(S.AMAT(K, M));
+    }
+    if (DIFF != 0) return false;
+#pragma GCC unroll 8
+    for (int M = 1; M <= NB; ++M) {
+        S.SLAMDA(M) = MM.x(M);
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K) S.AMAT(K, M) = MM.amat(K, M);
+    }
+    return true;
+}
+
+// Keep the system of the first pass, its matrix and right-hand side as built
+// (the memo's key) and the solver's results.  Called after the solve: the system
+// is built again from the columns.
+template <int NBT>
+void keep_system(STATE& S, const PROGRAMME& W)
+{
+    const int NB = NBT > 0 ? NBT : S.NB;
+    if (NB < 1) return;
+    RedistMemo& MM = S.KEEP.memo.redist;
+    MM.nb = NB;
+    for (int K = 1; K <= NB; ++K) {
+        const int V = W.LB2(K);
+        MM.b(K) = cost(W, V);
+        MM.x(K) = S.SLAMDA(K);
+        for (int M = 1; M <= NB; ++M) {
+            MM.a(K, M) = W.DCT(V, M);
+            MM.amat(K, M) = S.AMAT(K, M);
+        }
+    }
+}
+
 // Steps 14-15 with NB = NBT conditioned rows (NBT 0: any number), so that the loops
 // over the rows unroll: the multipliers, and the entering variable (the first with
 // the largest positive advantage; 0 = none).  IERR 1 when the basis is singular.
@@ -253,8 +303,9 @@ void conditioned_columns(STATE& S, PROGRAMME& W)
 // by the same operations in the same order as alone (a multiplication, addition or
 // comparison of a pair is the IEEE operation of each element); those of the basic
 // variables are formed too and not read.
+// FIRST: the first pass of the method, whose system the memo may hold.
 template <int NBT>
-int price(STATE& S, PROGRAMME& W)
+int price(STATE& S, PROGRAMME& W, bool FIRST)
 {
     const int NB = NBT > 0 ? NBT : S.NB;
     // 14. Multipliers.
@@ -265,8 +316,13 @@ int price(STATE& S, PROGRAMME& W)
 #pragma GCC unroll 8
         for (int M = 1; M <= NB; ++M) S.AMAT(K, M) = DV[(M - 1) * (MAXS + MAXA)];
     }
-    LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), NB, S.IERR);
-    if (S.IERR != ierr::OK) return 0;
+    if (FIRST && recall_system<NBT>(S)) {
+        S.IERR = ierr::OK;
+    } else {
+        LSOLVE(MAXM, S.AMAT.data(), &S.SLAMDA(1), NB, S.IERR);
+        if (S.IERR != ierr::OK) return 0;
+        if (FIRST) keep_system<NBT>(S, W);
+    }
     if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' SLAMDA: ',5(1PE14.5))", FLIST().rs(&S.SLAMDA(1), NB));
     // 15. Pricing.
     v2d SL[MAXA];  // the multipliers, each in both elements
@@ -518,7 +574,7 @@ void solve_programme_n(STATE& S, PROGRAMME& W)
             return;
         }
         // 14-15.
-        const int VIN = price<NBT>(S, W);
+        const int VIN = price<NBT>(S, W, W.ISTAGE == 1 && IPASS == 1);
         if (S.IERR != ierr::OK) return;
         int VOUT = 0;
         int KOUT = 0;

@@ -113,6 +113,18 @@ struct SimplexMemo {
     alignas(16) arr2<double, MAXS + MAXA, MAXA> nc;
 };
 
+// SIMP2's memo of the multipliers of its first pass.  Its first basis is that of the
+// artificial variables, whose columns are the conditioning and whose costs the
+// signs of the populations, so that its first system repeats from call to call; the
+// system is kept with its solution and the work matrix as the solver leaves it.
+struct RedistMemo {
+    int nb = 0;                         // the key (0: nothing kept): the order ...
+    arr2<double, MAXA, MAXA> a;         // ... the matrix, bit for bit ...
+    arr1<double, MAXA> b;               // ... and the right-hand side
+    arr1<double, MAXA> x;               // the solution
+    arr2<double, MAXA, MAXA> amat;      // the work matrix's first NB rows and columns
+};
+
 // The memo of the conditioning of the estimate's bases.  C and PC depend only on
 // the base species' atom numbers N(IB(l), JB(k)) and the populations A(IB(l)); one
 // conditioning is kept with them, and the work matrix as the conditioning leaves it.
@@ -157,6 +169,7 @@ struct EquilMemo {
 struct Memos {
     CandidateMemo candidates;           // FJBZ's
     SimplexMemo simplex;                // SIMP1's first stage
+    RedistMemo redist;                  // SIMP2's first multipliers
     ConditMemo condit;                  // the conditioning of a basis
     EquilMemo equil;                    // EQUIL's conditioned atom numbers
     Memos() = default;

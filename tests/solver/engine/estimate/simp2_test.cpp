@@ -253,12 +253,16 @@ void RANDOM_SYSTEM(std::mt19937& R, STATE& S)
 // pricing value included, and every value left in the state, bit for bit.  Each
 // system is estimated (INITEQ), its first basis chosen by phase-weighted costs
 // with some species barred (SIMP1 mode 1, as a rebasing does), and its mols
-// redistributed towards random targets beside the first basis (SIMP2).
+// redistributed towards random targets beside the first basis (SIMP2).  The
+// estimates run in fresh states (a copy starts with empty memos); each SIMP2 runs
+// also in one state that keeps its memos from case to case, and must write and
+// leave the same (after a run of the same system at other target fractions).
 TEST(Simp2, RandomSystemsAsComputedBefore)
 {
     std::mt19937 R(2027);
     std::ostringstream OUT;
     int SIMP2RUNS = 0, ERRCHECKS = 0;
+    STATE WARM{};
     for (int CASE = 0; CASE < 400; ++CASE) {
         STATE P{};
         P.IO = &harness::IO();
@@ -293,9 +297,23 @@ TEST(Simp2, RandomSystemsAsComputedBefore)
             }
             if (T.IERR == 0 && NT > 0) {
                 T.MONLEV = 4;
+                // WARM keeps its own memos: the same system at other target
+                // fractions first, whose first pass is the same.
+                WARM = T;
+                WARM.MONLEV = 0;
+                for (int J = 1; J <= WARM.NS; ++J) if (WARM.KB(J) == 2) WARM.X(J) = 0.5 * WARM.X(J);
+                engine::SIMP2(WARM);
+                WARM = T;
                 const std::string M = harness::CONRUN("", [&] { engine::SIMP2(T); }).OUT;
                 D.text(M);
                 ADD_STATE(D, T);
+                WARM.MONLEV = CASE % 2 ? 4 : 0;
+                const std::string MW = harness::CONRUN("", [&] { engine::SIMP2(WARM); }).OUT;
+                if (WARM.MONLEV == 4) { EXPECT_EQ(MW, M) << CASE; }
+                DIGEST DT, DW;
+                ADD_STATE(DT, T);
+                ADD_STATE(DW, WARM);
+                EXPECT_EQ(DW.H, DT.H) << CASE;
                 ++SIMP2RUNS;
                 if (M.find("Error check") != std::string::npos) ++ERRCHECKS;
             }
