@@ -78,7 +78,7 @@ struct PROGRAMME {
 };
 
 // Conditioned atom number of species J in row K.
-double nc(const STATE& S, int K, int J)
+[[gnu::always_inline]] inline double nc(const STATE& S, int K, int J)
 {
     if (S.KB(J) == kb::BASE) return (S.JB(K) == J) ? 1.0 : 0.0;
     double SUM = S.C(K, 1) * S.N(S.IB(1), J);
