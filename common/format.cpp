@@ -55,7 +55,12 @@ FLIST& FLIST::reals(const double* P, int COUNT)
 {
     assert(COUNT <= CAP - N);
     const int M = COUNT < CAP - N ? COUNT : CAP - N;
-    for (int K = 0; K < M; ++K) V[N + K] = FVAL{'R', 0, P[K], nullptr, 0};
+    // Only the kind and the real, all that the editing of a real reads (the other
+    // members stay as uninitialised as the unused slots).
+    for (int K = 0; K < M; ++K) {
+        V[N + K].K = 'R';
+        V[N + K].R = P[K];
+    }
     N += M;
     return *this;
 }
@@ -195,6 +200,23 @@ constexpr char DIG2[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The four characters of the exponents E-99 .. E+99, one after the other.
+struct EXPTABLE {
+    char C[4 * 199];
+    constexpr EXPTABLE() : C()
+    {
+        for (int E = -99; E <= 99; ++E) {
+            const int A = E < 0 ? -E : E;
+            C[4 * (E + 99)] = 'E';
+            C[4 * (E + 99) + 1] = E < 0 ? '-' : '+';
+            C[4 * (E + 99) + 2] = (char)('0' + A / 10);
+            C[4 * (E + 99) + 3] = (char)('0' + A % 10);
+        }
+    }
+};
+constexpr EXPTABLE EXPT;
+constexpr const char* EXP2 = EXPT.C;
+
 // The editors of numbers write their W characters at OUT and may write over the
 // SLACK characters after them (the record buffer always has that room after a
 // field, and what lies there is written later or never sent), so that the blanks
@@ -205,7 +227,9 @@ constexpr int SLACK = 16;
 // which is written after them, or into the slack).
 inline void BLANKS(char* OUT, int N)
 {
-    for (int J = 0; J < N; J += 16) std::memcpy(OUT + J, "                ", 16);
+    // The first block always (N is mostly 0 or 1): no test before it.
+    std::memcpy(OUT, "                ", 16);
+    for (int J = 16; J < N; J += 16) std::memcpy(OUT + J, "                ", 16);
 }
 
 // The number of decimal digits of Q >= 1.
@@ -227,6 +251,25 @@ inline unsigned long long PUTDIGITS(char*& P, unsigned long long Q, int N)
     if (N == 1) {
         *--P = (char)('0' + Q % 10);
         Q /= 10;
+    }
+    return Q;
+}
+
+// The last N decimal digits of Q < 2**32, as PUTDIGITS writes them, in 32-bit
+// arithmetic (cheaper divisions by the constants), N <= 9: an odd count's last digit
+// alone, then the pairs, without a loop.
+[[gnu::always_inline]] inline unsigned PUTDIGITS32(char*& P, unsigned Q, int N)
+{
+    if (N & 1) {
+        *--P = (char)('0' + Q % 10);
+        Q /= 10;
+    }
+    switch (N >> 1) {
+    case 4: P -= 2; std::memcpy(P, DIG2 + 2 * (Q % 100), 2); Q /= 100; [[fallthrough]];
+    case 3: P -= 2; std::memcpy(P, DIG2 + 2 * (Q % 100), 2); Q /= 100; [[fallthrough]];
+    case 2: P -= 2; std::memcpy(P, DIG2 + 2 * (Q % 100), 2); Q /= 100; [[fallthrough]];
+    case 1: P -= 2; std::memcpy(P, DIG2 + 2 * (Q % 100), 2); Q /= 100; [[fallthrough]];
+    default: break;
     }
     return Q;
 }
@@ -290,9 +333,16 @@ void EDITF(char* OUT, int W, int D, int K, double X)
         if (LEN > W) { STARS(OUT, W); return; }
         BLANKS(OUT, W - LEN);
         char* P = OUT + W;
-        QI = PUTDIGITS(P, QI, D);
-        *--P = '.';
-        PUTDIGITS(P, QI, NINT);
+        if (QI < 1000000000 && D <= 9) {
+            // At most nine digits (the tables' T, p and molal mass): in 32 bits.
+            const unsigned R = PUTDIGITS32(P, (unsigned)QI, D);
+            *--P = '.';
+            PUTDIGITS32(P, R, NINT);
+        } else {
+            QI = PUTDIGITS(P, QI, D);
+            *--P = '.';
+            PUTDIGITS(P, QI, NINT);
+        }
         if (ZERO) *--P = '0';
         if (NEG) *--P = '-';
         return;
@@ -344,30 +394,49 @@ void EDITF(char* OUT, int W, int D, int K, double X)
     std::memcpy(Q, G + PT, NFR);
 }
 
-// SIG significant digits of AX (positive, finite), correctly rounded, as the
+// SIG <= 12 significant digits of AX (positive, finite), correctly rounded, as the
 // integer Q, and the decimal exponent E10 of the first of them (AX is about
 // d.ddd * 10**E10), when the rounding is certain: Q is the integer nearest to
 // AX * 10**(SIG-1-E10), which lies in [10**(SIG-1), 10**SIG) for the right E10; a
 // rounding up to 10**SIG is the carry into a new first digit (9.9996 to four
 // digits is 1.000E+01), as to_chars has it.
-bool EDIGITS(double AX, int SIG, unsigned long long& QOUT, int& E10)
+//
+// The scaling is as in SCALEDINT, by steps of the exact 10**22 and one last exact
+// power, at most four correctly rounded operations for a scale of at most 88, so
+// that the scaled value Y differs from the exact product by less than 4.01 * 2**-53
+// of it; within TOL = Y * 2**-50 of a decision (a half, or a power of ten) the
+// rounding is not certain and false sends the caller to to_chars.
+[[gnu::always_inline]] inline bool EDIGITS(double AX, int SIG, unsigned long long& QOUT, int& E10)
 {
-    // floor(log2 AX) from the exponent bits (a subnormal value, for which they say
-    // less, is refused by SCALEDINT), and the estimate floor(that * log10 2), in
+    if (!(AX >= 1e-270 && AX <= 1e270)) return false;
+    // floor(log2 AX) from the exponent bits, and the estimate floor(that * log10 2), in
     // integers: 78913 / 2**18 gives the same floor as the double 0.30102999566398120
     // for every exponent from -1100 to 1100 (all were compared).
     const int E2M1 = (int)(std::bit_cast<std::uint64_t>(AX) >> 52) - 1023;
     int E = (E2M1 * 78913) >> 18;
     const double LO = P10[SIG - 1], HI = P10[SIG];
     for (int TRY = 0; TRY < 3; ++TRY) {
-        unsigned long long Q;
-        double Y;
-        if (!SCALEDINT(AX, SIG - 1 - E, 0x1p52, Q, Y)) return false;
-        // Which side of a power of ten the exact product lies must be certain too.
+        int S = SIG - 1 - E;
+        if (S < -88 || S > 88) return false;
+        double Y = AX;
+        for (; S > 22; S -= 22) Y *= P10[22];
+        for (; S < -22; S += 22) Y /= P10[22];
+        Y = S >= 0 ? Y * P10[S] : Y / P10[-S];
+        // Which side of a power of ten the exact product lies must be certain.
         const double TOL = Y * 0x1p-50;
-        if (std::fabs(Y - LO) <= TOL || std::fabs(Y - HI) <= TOL) return false;
-        if (Y < LO) { --E; continue; }
-        if (Y > HI) { ++E; continue; }
+        if (Y - LO <= TOL) {
+            if (LO - Y > TOL) { --E; continue; }
+            return false;
+        }
+        if (HI - Y <= TOL) {
+            if (Y - HI > TOL) { ++E; continue; }
+            return false;
+        }
+        // LO < Y < HI <= 10**12: the floor fits in a long long.
+        const double F = (double)(long long)Y;
+        const double FR = Y - F;  // exact
+        if (std::fabs(FR - 0.5) <= TOL) return false;
+        unsigned long long Q = (unsigned long long)(long long)F + (FR > 0.5 ? 1 : 0);
         if (Q == (unsigned long long)HI) { Q = (unsigned long long)LO; ++E; }
         QOUT = Q;
         E10 = E;
@@ -395,7 +464,51 @@ inline void PUTEXP(char* P, char SGN, int AE)
 // 0 < K < D+2: K digits before the point and D-K+1 after it; -D < K < 0: -K zeros
 // after the point, then D+K digits.  The exponent is E+nn up to 99, +nnn (the E
 // dropped) up to 999; beyond that, and for another K, the field is asterisks.
+void EDITEALL(char* OUT, int W, int D, int K, double X);
+
+
+// Ew.d: the common case first, a positive scale factor (K digits before the point,
+// D-K+1 after it) and at most 9 significant digits of which the short cut is
+// certain, in a small frame; everything else (zeros, special values, K <= 0, the
+// digits from to_chars, a field too narrow) is left to EDITEALL.
 void EDITE(char* OUT, int W, int D, int K, double X)
+{
+    const int SIG = D + 1;
+    unsigned long long Q;
+    int E10;
+    if (K > 0 && K <= SIG && SIG <= 9 && EDIGITS(std::fabs(X), SIG, Q, E10)) {
+        const bool NEG = std::signbit(X);
+        const int LEN = (NEG ? 1 : 0) + SIG + 5;  // K digits, the point, SIG-K digits, the exponent
+        if (LEN <= W) {
+            const int EXP = E10 + 1 - K;  // |E10| <= 270: the exponent fits in three digits
+            BLANKS(OUT, W - LEN);
+            char* P = OUT + W - 4;
+            if (EXP >= -99 && EXP <= 99) std::memcpy(P, EXP2 + 4 * (EXP + 99), 4);
+            else PUTEXP(P, EXP < 0 ? '-' : '+', EXP < 0 ? -EXP : EXP);
+            if (SIG == 4 && K == 1) {
+                // 1PEw.3, the rows of the tables: d.ddd from the two pairs of Q,
+                // the first pair split by the point.
+                const unsigned HI2 = (unsigned)Q / 100, LO2 = (unsigned)Q - HI2 * 100;
+                P -= 5;
+                P[0] = DIG2[2 * HI2];
+                P[1] = '.';
+                P[2] = DIG2[2 * HI2 + 1];
+                std::memcpy(P + 3, DIG2 + 2 * LO2, 2);
+            } else {
+                const unsigned R = PUTDIGITS32(P, (unsigned)Q, SIG - K);
+                *--P = '.';
+                if (K == 1) *--P = (char)('0' + R);  // 1P: the first digit alone before the point
+                else PUTDIGITS32(P, R, K);
+            }
+            if (NEG) *--P = '-';
+            return;
+        }
+    }
+    EDITEALL(OUT, W, D, K, X);
+}
+
+// Ew.d in every case.
+[[gnu::noinline]] void EDITEALL(char* OUT, int W, int D, int K, double X)
 {
     if (!std::isfinite(X)) {
         EDITSPECIAL(OUT, W, X);

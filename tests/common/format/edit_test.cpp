@@ -252,6 +252,38 @@ TEST(Editing, SameFieldsNextToDecimalHalves)
     EXPECT_EQ(COMPARE(XS, DESCS()), 0);
 }
 
+TEST(Editing, SameFieldsOverEveryDecimalExponentOfTheTables)
+{
+    // The mol fractions of a table's rows reach 1E-75 and below: at every decimal
+    // exponent from -110 to 110 (where the short cut scales in up to four steps, and
+    // beyond, where it gives way to to_chars), values spread over the decade, its
+    // ends, and the decimal midpoints of four and three significant digits with
+    // their neighbours.
+    std::mt19937_64 G(75);
+    std::uniform_real_distribution<double> U(1.0, 10.0);
+    std::uniform_int_distribution<int> M(1000, 9999);
+    std::vector<double> XS;
+    for (int E = -110; E <= 110; ++E) {
+        const double T = std::pow(10.0, E);
+        for (int K = 0; K < 6; ++K) XS.push_back((K % 2 ? -1.0 : 1.0) * U(G) * T);
+        XS.push_back(T);
+        XS.push_back(std::nextafter(T, 0.0));
+        XS.push_back(9.9995 * T);
+        XS.push_back(9.995 * T);
+        const double MID4 = (M(G) + 0.5) * std::pow(10.0, E - 3);
+        const double MID3 = (M(G) / 10 + 0.5) * std::pow(10.0, E - 2);
+        for (double X : {MID4, MID3}) {
+            XS.push_back(X);
+            XS.push_back(std::nextafter(X, 0.0));
+            XS.push_back(std::nextafter(X, 1e308));
+        }
+    }
+    std::vector<DESC> ES;
+    for (const DESC& D : DESCS())
+        if (D.T == 'E') ES.push_back(D);
+    EXPECT_EQ(COMPARE(XS, ES), 0);
+}
+
 TEST(Editing, IntegersAsBefore)
 {
     for (long long V : {0LL, 1LL, -1LL, 7LL, -42LL, 999LL, -1000LL, 123456789LL,
