@@ -10,6 +10,7 @@
 // species with a negative conditioned atom number (the partner of a base species
 // whose conditioned population is zero, whose equation becomes a ratio with it).
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -266,11 +267,10 @@ MAKE:
         for (int K = 1; K <= S.NB; ++K) MM.tn(K, J) = S.N(S.IB(K), J);
 }
 
-double conditioned_number(const STATE& S, int L, int J);
-
 // Row L of FJBZ's memo, computed again (for every species) unless it was computed
 // with the independent atoms and the conditioning row of now (compared bit for bit).
-// A row of no independent atoms is never kept.  NBT as in memo_table.
+// A row of no independent atoms is never kept.  NBT as in memo_table, which is made
+// first.
 template <int NBT>
 void memo_row(STATE& S, int L)
 {
@@ -285,35 +285,33 @@ void memo_row(STATE& S, int L)
         if (SAME) return;
     }
 MAKE:
-    MM.nb(L) = S.NB;
-    for (int K = 1; K <= S.NB; ++K) {
+    const int NB = NBT > 0 ? NBT : S.NB;
+    assert(NB >= 1);  // row L of a basis
+    MM.nb(L) = NB;
+    double CL[MAXA];  // the conditioning row
+    for (int K = 1; K <= NB; ++K) {
         MM.ib(K, L) = S.IB(K);
-        MM.c(K, L) = S.C(L, K);
+        MM.c(K, L) = CL[K - 1] = S.C(L, K);
     }
+    // Step 3.1 of FJBZ: the conditioned atom number of each species in row L,
+    // rounding noise made 0; the atom numbers N(IB(k), j) from the table as reals
+    // (memo_table made it for the independent atoms of now).
     int NJ = 0;
     for (int J = 1; J <= S.NS; ++J) {
-        const double SUM = conditioned_number(S, L, J);
+        double SUM = MM.tn(1, J) * CL[0];
+        double AMAX = std::fabs(SUM);
+        for (int K = 2; K <= NB; ++K) {
+            const double T = MM.tn(K, J) * CL[K - 1];
+            SUM = SUM + T;
+            AMAX = common::FMAX(AMAX, std::fabs(T));
+        }
+        if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (SUM == 0.0) continue;  // the species does not enter the row
         NJ = NJ + 1;
         MM.js(NJ, L) = J;
         MM.sum(NJ, L) = SUM;
     }
     MM.count(L) = NJ;
-}
-
-// Step 3.1 of FJBZ: the conditioned atom number of species J in row L, rounding
-// noise made 0.
-double conditioned_number(const STATE& S, int L, int J)
-{
-    double SUM = S.N(S.IB(1), J) * S.C(L, 1);
-    double AMAX = std::fabs(SUM);
-    for (int K = 2; K <= S.NB; ++K) {
-        const double T = S.N(S.IB(K), J) * S.C(L, K);
-        SUM = SUM + T;
-        AMAX = common::FMAX(AMAX, std::fabs(T));
-    }
-    if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
-    return SUM;
 }
 
 }  // namespace
