@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "common/fmax.h"
 #include "common/format.h"
@@ -47,12 +48,29 @@ Row which_equation(const STATE& S, int K, int J, int IREST)
     }
 }
 
+// The coefficients of the equation of each basis position, by their key: the
+// species J of the equation and its partner Z, whose atom numbers it subtracts (0
+// none).  They are written into the system only where they are not known already.
+struct ROWS {
+    int J[MAXA];
+    int Z[MAXA];
+    void set(int K, int JK, int ZK) { J[K - 1] = JK; Z[K - 1] = ZK; }
+};
+
+// Row K of the coefficients: N(IB(m), J), or N(IB(m), J) - N(IB(m), Z).
+void write_row(const STATE& S, int K, const ROWS& R, arr2<double, MAXA, MAXA>& QE)
+{
+    const int J = R.J[K - 1];
+    const int Z = R.Z[K - 1];
+    for (int M = 1; M <= S.NB; ++M)
+        QE(K, M) = Z == 0 ? S.N(S.IB(M), J) : S.N(S.IB(M), J) - S.N(S.IB(M), Z);
+}
+
 // Step 2.5, the normal equation: sum_m N(IB(m), j) LAMDA(m) = ln X(j) + G(j).
-void normal_equation(const STATE& S, int K, int J, arr2<double, MAXA, MAXA>& QE,
-                     arr1<double, MAXA>& VE)
+void normal_equation(const STATE& S, int K, int J, ROWS& R, arr1<double, MAXA>& VE)
 {
     VE(K) = std::log(S.X(J)) + S.G(J);
-    for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
+    R.set(K, J, 0);
 }
 
 // What the zero-population equation of step 2.6 did.
@@ -64,8 +82,8 @@ enum class Zero { written, reordered, replaced, excluded };
 // later base species took position K (go back to step 2.1), replaced when the
 // partner became the base species J (go back to step 2.3), excluded when no partner
 // exists (IFLAG 4, nothing solved).
-Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
-                     arr2<double, MAXA, MAXA>& QE, arr1<double, MAXA>& VE)
+Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG, ROWS& R,
+                     arr1<double, MAXA>& VE)
 {
     int& JBZ = S.KEEP.JBZ;
     double& BZ = S.KEEP.BZ;
@@ -84,7 +102,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
     if (MJ == MZ) {
         // Same phase: ln X(j) - ln X(JBZ) = ln(-BZ).
         VE(K) = S.G(J) - S.G(JBZ) + std::log(-BZ);
-        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
+        R.set(K, J, JBZ);
         S.KB(JBZ) = kb::PARTNER;
         if (S.PMOLS(MJ) == 0.0) IFLAG = iflag::REDISTRIBUTE;
         return Zero::written;
@@ -108,7 +126,7 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
             }
         }
         VE(K) = S.G(J);
-        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
+        R.set(K, J, 0);
     } else if (S.PMOLS(MZ) == 0.0) {
         // The partner's phase is empty: the partner becomes the base species.
         if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' Replacing',I2,' by',I3)", FLIST().i(J).i(JBZ));
@@ -121,9 +139,9 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
         return Zero::replaced;
     } else {
         // Both phases hold mols: X(j) PMOLS(MJ) = -BZ X(JBZ) PMOLS(MZ).
-        const double R = BZ * S.PMOLS(MZ) / S.PMOLS(MJ);
-        VE(K) = S.G(J) - S.G(JBZ) + std::log(-R);
-        for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J) - S.N(S.IB(M), JBZ);
+        const double RB = BZ * S.PMOLS(MZ) / S.PMOLS(MJ);
+        VE(K) = S.G(J) - S.G(JBZ) + std::log(-RB);
+        R.set(K, J, JBZ);
     }
     // 2.7 A partner without mols asks for a redistribution.
     if (S.MOLS(JBZ) == 0.0) {
@@ -133,17 +151,148 @@ Zero zero_population(STATE& S, int K, int& J, bool& NEEDFJ, int& IFLAG,
     return Zero::written;
 }
 
-// Step 2.8, the monitor of the equation of position K.
-void monitor_row(STATE& S, int K, int J, int IFLAG, const arr2<double, MAXA, MAXA>& QE,
+// Step 2.8, the monitor of the equation of position K (its coefficients written).
+void monitor_row(STATE& S, int K, int J, int IFLAG, const ROWS& R, arr2<double, MAXA, MAXA>& QE,
                  const arr1<double, MAXA>& VE)
 {
     if (S.MONLEV < 3) return;
+    write_row(S, K, R, QE);
     WRITE(*S.IO, S.MONOUT, "(' K,IB(K),J,KB(J),IFLAG=',5I4)",
           FLIST().i(K).i(S.IB(K)).i(J).i(S.KB(J)).i(IFLAG));
     FLIST L;
     for (int M = 1; M <= S.NB; ++M) L.r(QE(K, M));
     L.r(VE(K));
     WRITE(*S.IO, S.MONOUT, "('   Q,V:  ',6(1PE12.4))", L);
+}
+
+// The elimination of LSOLVE on the coefficients QE of order N (1..MAXA), what it
+// does to a right-hand side kept in the memo: at the step of each column K from N
+// down to 2, the row scales of rows 1..K, the row exchanged with row K and the factor
+// of each row above it that is eliminated; then the triangle of the forward
+// substitution.  The same operations in the same order as LSOLVE's on the same
+// values.  False, nothing kept, when the system is singular (where LSOLVE stops).
+bool eliminate(const arr2<double, MAXA, MAXA>& QE, int N, SystemMemo& EM)
+{
+    double W[MAXA][MAXA];  // W[j][i]: row i, column j (0-based), as LSOLVE's copy
+    for (int J = 0; J < N; ++J)
+        for (int I = 0; I < N; ++I) W[J][I] = QE(I + 1, J + 1);
+    for (int K = N; K >= 2; --K) {
+        // The row scales: 1 / the largest |A(I,J)| of the active columns, a NaN
+        // ignored (the maximum instruction); a zero row is singular.
+        double RS[MAXA];
+        for (int I = 0; I < K; ++I) {
+            double SMAX = 0.0;
+            for (int J = 0; J < K; ++J) {
+                const double X = std::fabs(W[J][I]);
+                SMAX = X > SMAX ? X : SMAX;
+            }
+            if (SMAX == 0.0) return false;
+            RS[I] = 1.0 / SMAX;
+        }
+        for (int J = 0; J < K; ++J)
+            for (int I = 0; I < K; ++I) W[J][I] = W[J][I] * RS[I];
+        for (int I = 0; I < K; ++I) EM.rs(I + 1, K) = RS[I];
+        // The pivot, the first of the largest; the exchange.
+        const int C = K - 1;
+        int IP = 0;
+        double PMAX = std::fabs(W[C][0]);
+        for (int I = 1; I < K; ++I)
+            if (std::fabs(W[C][I]) > PMAX) { PMAX = std::fabs(W[C][I]); IP = I; }
+        if (PMAX == 0.0) return false;
+        if (IP != C)
+            for (int J = 0; J < K; ++J) std::swap(W[J][C], W[J][IP]);
+        EM.ip(K) = IP;
+        if (W[C][C] == 0.0) return false;
+        // The subtraction of the pivot row from the rows above it with A(I,K) /= 0.
+        const double PIV = W[C][C];
+        for (int I = 0; I < C; ++I) {
+            const double AK = W[C][I];
+            EM.sub(I + 1, K) = AK != 0.0;
+            if (!(AK != 0.0)) continue;
+            const double F = AK / PIV;
+            EM.f(I + 1, K) = F;
+            for (int J = 0; J < C; ++J) {
+                const double X = W[J][I];
+                double T = X - F * W[J][C];
+                if (std::fabs(T) < 1.0E-15 * std::fabs(X)) T = 0.0;
+                W[J][I] = T;
+            }
+        }
+    }
+    if (W[0][0] == 0.0) return false;
+    for (int J = 0; J < N; ++J)
+        for (int I = J; I < N; ++I) EM.w(I + 1, J + 1) = W[J][I];
+    return true;
+}
+
+// LSOLVE's operations on the right-hand side B of order N by the kept elimination.
+void substitute(const SystemMemo& EM, int N, arr1<double, MAXA>& B)
+{
+    for (int K = N; K >= 2; --K) {
+        for (int I = 1; I <= K; ++I) B(I) = B(I) * EM.rs(I, K);
+        const int IP = EM.ip(K) + 1;
+        if (IP != K) std::swap(B(K), B(IP));
+        const double PV = B(K);
+        for (int I = 1; I < K; ++I) {
+            if (!EM.sub(I, K)) continue;
+            const double X = B(I);
+            double T = X - EM.f(I, K) * PV;
+            if (std::fabs(T) < 1.0E-15 * std::fabs(X)) T = 0.0;
+            B(I) = T;
+        }
+    }
+    B(1) = B(1) / EM.w(1, 1);
+    for (int I = 2; I <= N; ++I) {
+        double SUM = B(I);
+        double M = std::fabs(B(I));
+        for (int J = 1; J < I; ++J) {
+            const double T = EM.w(I, J) * B(J);
+            SUM = SUM - T;
+            M = common::FMAX(M, std::fabs(T));
+        }
+        if (std::fabs(SUM) < 1.0E-15 * M) SUM = 0.0;
+        B(I) = SUM / EM.w(I, I);
+    }
+}
+
+// Step 3 of a fresh estimate by the memo: the right-hand sides VE solved as LSOLVE
+// solves them with the coefficients of the rows R, when the elimination of these
+// coefficients is kept or can be kept (the coefficients are then written into QE);
+// the solution of the last right-hand side again when it is the same, bit for bit.
+// False when the system is singular or empty (LSOLVE decides it).
+bool solve_kept(STATE& S, const ROWS& R, arr2<double, MAXA, MAXA>& QE, arr1<double, MAXA>& VE)
+{
+    SystemMemo& EM = S.KEEP.memo.system;
+    const int NB = S.NB;
+    if (NB < 1) return false;
+    bool SAME = EM.nb == NB;
+    for (int K = 1; K <= NB && SAME; ++K)
+        SAME = EM.ib(K) == S.IB(K) && EM.j(K) == R.J[K - 1] && EM.z(K) == R.Z[K - 1];
+    if (!SAME) {
+        EM.nb = 0;
+        EM.solved = false;
+        for (int K = 1; K <= NB; ++K) write_row(S, K, R, QE);
+        if (!eliminate(QE, NB, EM)) return false;
+        EM.nb = NB;
+        for (int K = 1; K <= NB; ++K) {
+            EM.ib(K) = S.IB(K);
+            EM.j(K) = R.J[K - 1];
+            EM.z(K) = R.Z[K - 1];
+        }
+    }
+    bool AGAIN = EM.solved;
+    for (int K = 1; K <= NB && AGAIN; ++K)
+        AGAIN = std::bit_cast<std::uint64_t>(EM.v(K)) == std::bit_cast<std::uint64_t>(VE(K));
+    if (AGAIN) {
+        for (int K = 1; K <= NB; ++K) VE(K) = EM.x(K);
+    } else {
+        for (int K = 1; K <= NB; ++K) EM.v(K) = VE(K);
+        substitute(EM, NB, VE);
+        for (int K = 1; K <= NB; ++K) EM.x(K) = VE(K);
+        EM.solved = true;
+    }
+    S.IERR = ierr::OK;
+    return true;
 }
 
 }  // namespace
@@ -165,6 +314,7 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     // and LSOLVE reads only rows and columns 1..NB, so they are not cleared.
     arr2<double, MAXA, MAXA> QE;
     arr1<double, MAXA> VE;
+    ROWS R;  // the key of each row's coefficients
 
     // 1. Entry.
     if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
@@ -198,10 +348,10 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             S.IERR = ierr::RARE;
             return;
         case Row::normal:
-            normal_equation(S, K, J, QE, VE);  // 2.5
+            normal_equation(S, K, J, R, VE);  // 2.5
             break;
         case Row::zero:
-            switch (zero_population(S, K, J, NEEDFJ, IFLAG, QE, VE)) {  // 2.6-2.7
+            switch (zero_population(S, K, J, NEEDFJ, IFLAG, R, VE)) {  // 2.6-2.7
             case Zero::excluded: return;
             case Zero::reordered: goto STEP21;  // back to 2.1 with the new base species
             case Zero::replaced: goto STEP23;   // back to 2.3 with the partner as base
@@ -209,11 +359,15 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
             }
             break;
         }
-        monitor_row(S, K, J, IFLAG, QE, VE);  // 2.8
+        monitor_row(S, K, J, IFLAG, R, QE, VE);  // 2.8
     }
-    // 3. Solve for the element potentials.
-    LSOLVE(MAXA, QE.data(), &VE(1), S.NB, S.IERR);
-    if (S.IERR != ierr::OK) return;
+    // 3. Solve for the element potentials: by the elimination kept for these
+    //    coefficients (a fresh estimate has compared the atom numbers), or by LSOLVE.
+    if (!(IREST == 0 && solve_kept(S, R, QE, VE))) {
+        for (int K = 1; K <= S.NB; ++K) write_row(S, K, R, QE);
+        LSOLVE(MAXA, QE.data(), &VE(1), S.NB, S.IERR);
+        if (S.IERR != ierr::OK) return;
+    }
     // 4. A move by more than 0.1 asks the caller to repeat.
     for (int K = 1; K <= S.NB; ++K) {
         if (std::fabs(VE(K) - S.LAMDA(K)) > 0.1) IFLAG = iflag::MOVED;
@@ -243,6 +397,7 @@ void memo_problem(STATE& S)
         MM.ns = S.NS;
         MM.tnb = 0;
         for (int K = 1; K <= MAXA; ++K) MM.nb(K) = 0;
+        S.KEEP.memo.system.nb = 0;
     }
 }
 

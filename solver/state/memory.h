@@ -88,6 +88,28 @@ struct CandidateMemo {
     arr2<double, MAXA, MAXS> lnarg;     // ... and its logarithm
 };
 
+// ESTEP's memo of its system.  The coefficients of the element-potential equations
+// depend only on the atom numbers, the independent atoms and, for each row, the
+// species of its equation and its partner, which in a sweep stay the same from one
+// estimate to the next while the right-hand sides change.  What the elimination does
+// to a right-hand side depends on the coefficients alone (the row scales, the
+// exchanges, the factors, the triangle left for the substitution), so it is kept
+// with the key of the coefficients; and the last right-hand side with its solution.
+struct SystemMemo {
+    int nb = 0;                         // the key (0: nothing kept): NB, IB ...
+    arr1<int, MAXA> ib;
+    arr1<int, MAXA> j;                  // ... and each row's species and partner (0 none)
+    arr1<int, MAXA> z;
+    arr2<double, MAXA, MAXA> rs;        // step of column K: row scales at (i, K) ...
+    arr1<int, MAXA> ip;                 // ... the row exchanged with row K ...
+    arr2<double, MAXA, MAXA> f;         // ... the factors at (i, K) ...
+    arr2<int, MAXA, MAXA> sub;          // ... 1 where row i is eliminated
+    arr2<double, MAXA, MAXA> w;         // the triangle of the substitution
+    bool solved = false;                // a right-hand side and its solution kept
+    arr1<double, MAXA> v;
+    arr1<double, MAXA> x;
+};
+
 // SIMP1's memo of its first stage.  The feasibility stage reads only the atom
 // numbers, the populations and the species barred from the basis (its costs are
 // the signs of the artificial mols, never the g/RT values), so every estimate of one
@@ -168,6 +190,7 @@ struct EquilMemo {
 // they are read.
 struct Memos {
     CandidateMemo candidates;           // FJBZ's
+    SystemMemo system;                  // ESTEP's elimination
     SimplexMemo simplex;                // SIMP1's first stage
     RedistMemo redist;                  // SIMP2's first multipliers
     ConditMemo condit;                  // the conditioning of a basis

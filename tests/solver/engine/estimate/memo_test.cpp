@@ -290,3 +290,83 @@ TEST(EstimateMemo, KeptValuesGiveTheFreshIteration)
     }
     EXPECT_GT(DONE, 300);
 }
+
+// ESTEP keeps what the elimination of its coefficients does to a right-hand side and
+// solves the next right-hand side of the same coefficients by it: its element
+// potentials must be, bit for bit, LSOLVE's solution of the system it set up, or
+// LSOLVE's verdict of a singular system, over sequences of estimates that keep the
+// coefficients and change the right-hand sides (now and then to the same values
+// again), change the basis, the order of the independent atoms or the atom numbers.
+// Right-hand sides from few values (and some a rounding apart) make the eliminations
+// cancel exactly and to rounding noise; atom numbers -1..3, singular systems.
+TEST(EstimateMemo, EstepSolvesAsLsolve)
+{
+    std::mt19937 R(3);
+    const double VALS[] = {0.0, 1.0, -1.0, 2.0, 3.0, 0.5, 1.0 / 3.0, 1.0 + 0x1p-52, -2.0 - 0x1p-51,
+                           7.25, 1e-300, -1e300};
+    auto val = [&] { return R() % 3 == 0 ? ((int)(R() % 2001) - 1000) / 37.0 : VALS[R() % 12]; };
+    STATE S{};
+    S.IO = &harness::IO();
+    int SOLVED = 0, SINGULAR = 0;
+    for (int PROBLEM = 0; PROBLEM < 300; ++PROBLEM) {
+        S.NA = 1 + (int)(R() % MAXA);
+        S.NS = S.NA + (int)(R() % (MAXS - S.NA + 1));
+        S.NP = 1;
+        S.NSP(1) = S.NS;
+        for (int J = 1; J <= S.NS; ++J) {
+            S.MPH(J) = 1;
+            for (int I = 1; I <= S.NA; ++I) S.N(I, J) = (R() % 3 == 0) ? (int)(R() % 5) - 1 : (I == J);
+        }
+        S.NB = S.NA;
+        for (int K = 1; K <= S.NB; ++K) S.IB(K) = K;
+        for (int STEP = 0; STEP < 30; ++STEP) {
+            const int WHAT = STEP == 0 ? 0 : (int)(R() % 10);
+            if (WHAT == 0) {  // a basis: NB distinct species
+                for (int J = 1; J <= S.NS; ++J) S.KB(J) = 0;
+                for (int K = 1; K <= S.NB; ++K) {
+                    int J;
+                    do J = 1 + (int)(R() % S.NS); while (S.KB(J) == 1);
+                    S.JB(K) = J;
+                    S.KB(J) = 1;
+                }
+            }
+            if (WHAT == 1) std::swap(S.IB(1), S.IB(S.NB));
+            if (WHAT == 2) S.N(1 + (int)(R() % S.NA), S.JB(1 + (int)(R() % S.NB))) += 1;
+            if (WHAT <= 6) {  // new right-hand sides (else the same again)
+                for (int J = 1; J <= S.NS; ++J) {
+                    S.G(J) = val();
+                    S.X(J) = R() % 2 ? 1.0 : std::exp(((int)(R() % 2001) - 1000) / 100.0);
+                }
+            }
+            // Every base species carries a conditioned population, so each row is
+            // its normal equation; no position is offered for a fresh base.
+            for (int K = 1; K <= S.NB; ++K) {
+                S.PC(K) = 1.0;
+                for (int L = 1; L <= S.NB; ++L) S.C(K, L) = K == L;
+                S.LAMDA(K) = 0.0;
+            }
+            S.PMOLS(1) = 1.0;
+            engine::arr2<double, MAXA, MAXA> QE;
+            engine::arr1<double, MAXA> VE;
+            for (int K = 1; K <= S.NB; ++K) {
+                const int J = S.JB(K);
+                VE(K) = std::log(S.X(J)) + S.G(J);
+                for (int M = 1; M <= S.NB; ++M) QE(K, M) = S.N(S.IB(M), J);
+            }
+            int IERR = -1;
+            engine::LSOLVE(MAXA, QE.data(), &VE(1), S.NB, IERR);
+            int IFLAG = -1;
+            engine::ESTEP(S, 0, S.NB, IFLAG);
+            ASSERT_EQ(S.IERR, IERR) << PROBLEM << " " << STEP;
+            if (IERR != 0) {
+                ++SINGULAR;
+                continue;
+            }
+            ++SOLVED;
+            for (int K = 1; K <= S.NB; ++K)
+                ASSERT_EQ(bits(S.LAMDA(K)), bits(VE(K))) << PROBLEM << " " << STEP << " " << K;
+        }
+    }
+    EXPECT_GT(SOLVED, 3000);
+    EXPECT_GT(SINGULAR, 100);
+}
