@@ -66,10 +66,20 @@ void write_row(const STATE& S, int K, const ROWS& R, arr2<double, MAXA, MAXA>& Q
         QE(K, M) = Z == 0 ? S.N(S.IB(M), J) : S.N(S.IB(M), J) - S.N(S.IB(M), Z);
 }
 
-// Step 2.5, the normal equation: sum_m N(IB(m), j) LAMDA(m) = ln X(j) + G(j).
-void normal_equation(const STATE& S, int K, int J, ROWS& R, arr1<double, MAXA>& VE)
+// Step 2.5, the normal equation: sum_m N(IB(m), j) LAMDA(m) = ln X(j) + G(j).  The
+// logarithm of the same mol fraction is the same number: it is kept.
+void normal_equation(STATE& S, int K, int J, ROWS& R, arr1<double, MAXA>& VE)
 {
-    VE(K) = std::log(S.X(J)) + S.G(J);
+    static_assert(MAXS <= 32, "one bit per species");
+    SystemMemo& EM = S.KEEP.memo.system;
+    const double X = S.X(J);
+    const std::uint32_t BIT = std::uint32_t{1} << (J - 1);
+    if (!(EM.logged & BIT) || !(X == EM.lx(J))) {
+        EM.lx(J) = X;
+        EM.lnx(J) = std::log(X);
+        EM.logged |= BIT;
+    }
+    VE(K) = EM.lnx(J) + S.G(J);
     R.set(K, J, 0);
 }
 

@@ -95,6 +95,7 @@ struct CandidateMemo {
 // to a right-hand side depends on the coefficients alone (the row scales, the
 // exchanges, the factors, the triangle left for the substitution), so it is kept
 // with the key of the coefficients; and the last right-hand side with its solution.
+// And the logarithm of each species' last mol fraction in a normal equation.
 struct SystemMemo {
     int nb = 0;                         // the key (0: nothing kept): NB, IB ...
     arr1<int, MAXA> ib;
@@ -108,6 +109,9 @@ struct SystemMemo {
     bool solved = false;                // a right-hand side and its solution kept
     arr1<double, MAXA> v;
     arr1<double, MAXA> x;
+    std::uint32_t logged = 0;           // bit j-1 set when lx(j) is kept ...
+    arr1<double, MAXS> lx;              // ... the mol fraction ...
+    arr1<double, MAXS> lnx;             // ... and its logarithm
 };
 
 // SIMP1's memo of its first stage.  The feasibility stage reads only the atom
