@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
+#include <limits>
 #include <utility>
 
 #include "common/fmax.h"
@@ -26,6 +28,7 @@ namespace {
 
 using common::FLIST;
 using common::WRITE;
+using v2d = __m128d;  // a pair of doubles in an SSE2 register
 
 void memo_problem(STATE& S);
 void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
@@ -475,8 +478,14 @@ MAKE:
         NJ = NJ + 1;
         MM.js(NJ, L) = J;
         MM.sum(NJ, L) = SUM;
+        for (int K = 1; K <= NB; ++K) MM.rt[L - 1][K - 1][NJ - 1] = MM.tn(K, J);
     }
     MM.count(L) = NJ;
+    if (NJ % 2 != 0) {  // the pair of the last species: a second of its own, all 0
+        MM.js(NJ + 1, L) = MM.js(NJ, L);
+        MM.sum(NJ + 1, L) = 0.0;
+        for (int K = 1; K <= NB; ++K) MM.rt[L - 1][K - 1][NJ] = 0.0;
+    }
 }
 
 }  // namespace
@@ -530,36 +539,70 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
     //     and a species without it does not enter the row), in order.
     memo_row<NBT>(S, L);
     const int NJ = MM.count(L);
-    std::uint32_t LOGGED = MM.logged(L);
-    // 3. Every such species outside the basis and not excluded.
+    if (!MM.argset(L)) {  // no argument kept: NaN equals none
+        for (int J = 1; J <= MAXS; ++J) {
+            MM.arg(L, J) = std::numeric_limits<double>::quiet_NaN();
+            MM.lnarg(L, J) = 0.0;
+        }
+        MM.argset(L) = 1;
+    }
+    // 3.2 The log amount in the row of every species of the row, two species at a
+    //     time (element by element the operations of one), base and excluded ones
+    //     included (their values are not read): phase mols counted when both are
+    //     present, then the sum of the potentials in the order of the atoms.
+    alignas(16) double TV[MAXS];  // TEST of the I-th species at I-1
+    {
+        const v2d ZERO = _mm_setzero_pd();
+        const v2d SIGN = _mm_set1_pd(-0.0);
+        const v2d ABS = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        const v2d PMLV = _mm_set1_pd(PML);
+        const v2d BOTH = PML != 0.0 ? _mm_cmpeq_pd(ZERO, ZERO) : ZERO;
+        v2d LV[MAXA];
+        for (int K = 1; K <= NB; ++K) LV[K - 1] = _mm_set1_pd(LAM[K - 1]);
+        for (int I = 1; I <= NJ; I += 2) {
+            const int J0 = MM.js(I, L);
+            const int J1 = MM.js(I + 1, L);  // J0 again for the pad of an odd count
+            const v2d G = _mm_set_pd(S.G(J1), S.G(J0));
+            const v2d PMJ = _mm_set_pd(S.PMOLS(S.MPH(J1)), S.PMOLS(S.MPH(J0)));
+            const v2d SUM = _mm_loadu_pd(&MM.sum(I, L));
+            // X = |SUM PMJ / PML| where PMJ /= 0 and PML /= 0 (not the pad).
+            const v2d X = _mm_and_pd(_mm_div_pd(_mm_mul_pd(SUM, PMJ), PMLV), ABS);
+            v2d LOG = _mm_and_pd(_mm_cmpneq_pd(PMJ, ZERO), BOTH);
+            if (I == NJ) LOG = _mm_move_sd(ZERO, LOG);
+            const int MISS = _mm_movemask_pd(
+                _mm_andnot_pd(_mm_cmpeq_pd(X, _mm_set_pd(MM.arg(L, J1), MM.arg(L, J0))), LOG));
+            if (MISS != 0) {  // the logarithm of another argument
+                alignas(16) double XS[2];
+                _mm_store_pd(XS, X);
+                if (MISS & 1) { MM.arg(L, J0) = XS[0]; MM.lnarg(L, J0) = std::log(XS[0]); }
+                if (MISS & 2) { MM.arg(L, J1) = XS[1]; MM.lnarg(L, J1) = std::log(XS[1]); }
+            }
+            const v2d NG = _mm_xor_pd(G, SIGN);  // -G
+            const v2d WITH = _mm_add_pd(NG, _mm_set_pd(MM.lnarg(L, J1), MM.lnarg(L, J0)));
+            v2d T = _mm_or_pd(_mm_and_pd(LOG, WITH), _mm_andnot_pd(LOG, NG));
+            for (int K = 1; K <= NB; ++K)
+                T = _mm_add_pd(T, _mm_mul_pd(_mm_load_pd(&MM.rt[L - 1][K - 1][I - 1]), LV[K - 1]));
+            _mm_store_pd(TV + I - 1, T);
+        }
+    }
+    // 3. Every such species outside the basis and not excluded, in order.
     for (int I = 1; I <= NJ; ++I) {
         const int J = MM.js(I, L);
         if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
         const double SUM = MM.sum(I, L);
-        // 3.2 Its log amount in the row, phase mols counted when both are present.
-        const int MJ = S.MPH(J);
-        double TEST = -S.G(J);
-        const double PMJ = S.PMOLS(MJ);
-        if (PMJ != 0.0 && PML != 0.0) {
-            const double X = std::fabs(SUM * PMJ / PML);
-            const std::uint32_t BIT = std::uint32_t{1} << (J - 1);
-            if (!(LOGGED & BIT) || !(X == MM.arg(L, J))) {
-                MM.arg(L, J) = X;
-                MM.lnarg(L, J) = std::log(X);
-                LOGGED |= BIT;
-            }
-            TEST = TEST + MM.lnarg(L, J);
-        }
-        for (int K = 1; K <= NB; ++K) TEST = TEST + MM.tn(K, J) * LAM[K - 1];
+        const double TEST = TV[I - 1];
         // 3.3 Monitor.
         if (MON4)
             common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
                           common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
         // 3.4 A fresh base: present phase, or the base species' own.
-        if (TEST > TMAX && (PMJ != 0.0 || MJ == ML)) {
-            TMAX = TEST;
-            JBS = J;
-            BS = SUM;
+        if (TEST > TMAX) {
+            const int MJ = S.MPH(J);
+            if (S.PMOLS(MJ) != 0.0 || MJ == ML) {
+                TMAX = TEST;
+                JBS = J;
+                BS = SUM;
+            }
         }
         // 3.5 A partner.
         if (SUM < 0.0 && TEST > ZMAX) {
@@ -568,7 +611,6 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
             BZ = SUM;
         }
     }
-    MM.logged(L) = LOGGED;
     JBZO = JBZ;
     BZO = BZ;
     JBSO = JBS;

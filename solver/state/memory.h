@@ -70,7 +70,8 @@ struct EQVARS {
 // the key it was computed with, and the species whose number is not 0, and is
 // computed again when the key changes.  The logarithm of the same argument is the
 // same number, so the last argument of each species' logarithm is kept with its
-// value.  And the atom numbers N(IB(k), j) as reals, for the sums of the potentials.
+// value.  And the atom numbers N(IB(k), j) as reals, for the sums of the potentials,
+// also in the order of each row's species.
 struct CandidateMemo {
     arr2<int, MAXA, MAXS> n;            // the atom numbers of the values kept
     int ns = 0;                         // ... of that many species
@@ -83,9 +84,12 @@ struct CandidateMemo {
     arr1<int, MAXA> count;              // ... the species with a number not 0: how many ...
     arr2<int, MAXS, MAXA> js;           // ... which, in order, at (i, L) ...
     arr2<double, MAXS, MAXA> sum;       // ... and their conditioned atom numbers
-    arr1<std::uint32_t, MAXA> logged{}; // per row: bit j-1 set when arg(L, j) is kept
+    arr1<int, MAXA> argset{};           // per row: 1 when arg(L, j) are set (NaN: none)
     arr2<double, MAXA, MAXS> arg;       // the last argument of j's logarithm in row L
     arr2<double, MAXA, MAXS> lnarg;     // ... and its logarithm
+    // Per row L, the atom numbers N(IB(k), j) of its species in their order, at
+    // [L-1][k-1][i-1], pairs of species side by side (an odd count padded with 0).
+    alignas(16) double rt[MAXA][MAXA][MAXS];
 };
 
 // ESTEP's memo of its system.  The coefficients of the element-potential equations
