@@ -16,6 +16,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "common/fmax.h"
@@ -534,7 +535,6 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
     double BZ = 0.0;
     double ZMAX = -HUGE;
     const double PML = S.PMOLS(ML);  // the base species' phase mols
-    const bool MON4 = S.MONLEV >= 4;
     // 3.1 The species with a conditioned atom number in row L (rounding noise is 0,
     //     and a species without it does not enter the row), in order.
     memo_row<NBT>(S, L);
@@ -585,32 +585,39 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
             _mm_store_pd(TV + I - 1, T);
         }
     }
-    // 3. Every such species outside the basis and not excluded, in order.
-    for (int I = 1; I <= NJ; ++I) {
-        const int J = MM.js(I, L);
-        if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
-        const double SUM = MM.sum(I, L);
-        const double TEST = TV[I - 1];
-        // 3.3 Monitor.
-        if (MON4)
-            common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
-                          common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
-        // 3.4 A fresh base: present phase, or the base species' own.
-        if (TEST > TMAX) {
-            const int MJ = S.MPH(J);
-            if (S.PMOLS(MJ) != 0.0 || MJ == ML) {
-                TMAX = TEST;
-                JBS = J;
-                BS = SUM;
+    // 3. Every such species outside the basis and not excluded, in order; the
+    //     loop made once with the monitor of level 4 and once without.
+    auto choose = [&](auto MON4) {
+        for (int I = 1; I <= NJ; ++I) {
+            const int J = MM.js(I, L);
+            if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
+            const double SUM = MM.sum(I, L);
+            const double TEST = TV[I - 1];
+            // 3.3 Monitor.
+            if constexpr (MON4)
+                common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
+                              common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
+            // 3.4 A fresh base: present phase, or the base species' own.
+            if (TEST > TMAX) {
+                const int MJ = S.MPH(J);
+                if (S.PMOLS(MJ) != 0.0 || MJ == ML) {
+                    TMAX = TEST;
+                    JBS = J;
+                    BS = SUM;
+                }
+            }
+            // 3.5 A partner.
+            if (SUM < 0.0 && TEST > ZMAX) {
+                ZMAX = TEST;
+                JBZ = J;
+                BZ = SUM;
             }
         }
-        // 3.5 A partner.
-        if (SUM < 0.0 && TEST > ZMAX) {
-            ZMAX = TEST;
-            JBZ = J;
-            BZ = SUM;
-        }
-    }
+    };
+    if (S.MONLEV >= 4)
+        choose(std::true_type{});
+    else
+        choose(std::false_type{});
     JBZO = JBZ;
     BZO = BZ;
     JBSO = JBS;
