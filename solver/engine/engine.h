@@ -30,6 +30,9 @@ void SIMP1(STATE& S, arr1<int, MAXA>& IBX, arr1<int, MAXA>& JBX,
            arr1<int, MAXS + MAXA>& KBX, int& NBX, int IMODE);
 void SIMP2(STATE& S);
 void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG);
+// ESTEP of a fresh estimate (IREST 0); CHECKED: an earlier call of the same estimate
+// has compared the atom numbers with its memo's (they do not change in between).
+void estep_fresh(STATE& S, int NFIX, int& IFLAG, bool CHECKED);
 // ESTEP's IFLAG, the outcome its monitor prints.
 namespace iflag {
 constexpr int SOLVED = 0;        // solved

@@ -32,6 +32,7 @@ using common::WRITE;
 using v2d = __m128d;  // a pair of doubles in an SSE2 register
 
 void memo_problem(STATE& S);
+void estep(STATE& S, int IREST, int NFIX, int& IFLAG);
 void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
 
 // The equation of a basis position, steps 2.3-2.4.
@@ -319,6 +320,21 @@ bool solve_kept(STATE& S, const ROWS& R, arr2<double, MAXA, MAXA>& QE, arr1<doub
 // IERR   0; 4 a base species below 1/HUGE with a conditioned population; 1 singular
 void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
 {
+    if (IREST == 0) memo_problem(S);  // for the FJBZ calls of step 2.2
+    estep(S, IREST, NFIX, IFLAG);
+}
+
+void estep_fresh(STATE& S, int NFIX, int& IFLAG, bool CHECKED)
+{
+    if (!CHECKED) memo_problem(S);
+    estep(S, 0, NFIX, IFLAG);
+}
+
+namespace {
+
+// ESTEP with the memo's atom numbers compared in a fresh estimate.
+void estep(STATE& S, int IREST, int NFIX, int& IFLAG)
+{
     // The last FJBZ results survive from call to call, in the engine's memory.
     int& JBZ = S.KEEP.JBZ;
     double& BZ = S.KEEP.BZ;
@@ -333,7 +349,6 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     // 1. Entry.
     if (S.MONLEV >= 3) WRITE(*S.IO, S.MONOUT, "(/' ESTEP: M=',20I3)", FLIST().is(&S.MPH(1), S.NS));
     IFLAG = iflag::SOLVED;
-    if (IREST == 0) memo_problem(S);  // for the FJBZ calls of step 2.2
 
     // 2. One equation per basis position.
     for (int K = 1; K <= S.NB; ++K) {
@@ -395,8 +410,6 @@ void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
     // 6. Done.
     S.IERR = ierr::OK;
 }
-
-namespace {
 
 // FJBZ's memo emptied unless its values were computed with the atom numbers of now
 // (the engine never changes them: they are compared once for all the calls of an

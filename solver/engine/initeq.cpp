@@ -124,12 +124,13 @@ enum class Next { exclude, fresh, check, done };
 // (at most NB times, step 15).  Its IFLAG says what follows: an exclusion (4), a
 // fresh base (3), a redistribution check (2, or settled after repeats), or nothing
 // (settled at once).
-Next potentials(STATE& S, int NFRESH)
+Next potentials(STATE& S, int NFRESH, bool& CHECKED)
 {
     int NLAM = 0;  // repeats of ESTEP because the potentials moved
     for (;;) {
         int IFLAG = iflag::SOLVED;
-        ESTEP(S, 0, NFRESH, IFLAG);
+        estep_fresh(S, NFRESH, IFLAG, CHECKED);  // ESTEP(S, 0, NFRESH, IFLAG)
+        CHECKED = true;
         if (S.IERR != ierr::OK) return Next::done;
         if (IFLAG == iflag::EXCLUDE) return Next::exclude;
         if (IFLAG == iflag::FRESH) return Next::fresh;
@@ -212,7 +213,7 @@ void settle(STATE& S, int NRED)
 // Steps 9-19 on the basis of steps 3-8.  True when a base species was excluded and
 // the basis must be chosen again (step 12, back to step 3); false when done or
 // failed (IERR).
-bool refine(STATE& S, arr1<double, MAXS>& XOLD, arr1<double, MAXP>& PMOLD)
+bool refine(STATE& S, arr1<double, MAXS>& XOLD, arr1<double, MAXP>& PMOLD, bool& CHECKED)
 {
     int NRED = 0;  // redistributions since the last SIMP1
     for (;;) {
@@ -223,7 +224,7 @@ bool refine(STATE& S, arr1<double, MAXS>& XOLD, arr1<double, MAXP>& PMOLD)
             // 10. The distribution, its potentials; 13. a better base species is
             //     exchanged in, and again from step 10.
             ESTDIS(S);
-            N = potentials(S, NFRESH);
+            N = potentials(S, NFRESH, CHECKED);
             if (S.IERR != ierr::OK) return false;
             if (N != Next::fresh) break;
             NFRESH = NFRESH + 1;
@@ -256,6 +257,7 @@ void INITEQ(STATE& S)
 {
     arr1<double, MAXS> XOLD{};   // targets at the previous redistribution check
     arr1<double, MAXP> PMOLD{};  // phase mols at the previous redistribution check
+    bool CHECKED = false;        // ESTEP's memo has compared the atom numbers
 
     // 1. Entry.
     if (S.MONLEV >= 2) WRITE(*S.IO, S.MONOUT, "(/' Initialization:')");
@@ -269,7 +271,7 @@ void INITEQ(STATE& S)
     for (;;) {
         first_basis(S, PMOLD);
         if (S.IERR != ierr::OK) return;
-        if (!refine(S, XOLD, PMOLD)) return;
+        if (!refine(S, XOLD, PMOLD, CHECKED)) return;
     }
 }
 
