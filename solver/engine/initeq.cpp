@@ -23,14 +23,20 @@ void condit_kept(STATE& S)
         CONDIT(S);
         return;
     }
-    ConditMemo& MM = S.KEEP.memo.condit;
-    bool SAME = MM.kept && MM.nb == NB;
-    for (int K = 1; K <= NB && SAME; ++K) {
-        SAME = MM.ib(K) == S.IB(K) && MM.jb(K) == S.JB(K) &&
-               std::bit_cast<std::uint64_t>(MM.a(K)) == std::bit_cast<std::uint64_t>(S.A(S.IB(K)));
-        for (int L = 1; L <= NB && SAME; ++L) SAME = MM.bm(K, L) == S.N(S.IB(L), S.JB(K));
-    }
-    if (SAME) {
+    Memos& MS = S.KEEP.memo;
+    auto same = [&](const ConditMemo& MM) {
+        bool SAME = MM.kept && MM.nb == NB;
+        for (int K = 1; K <= NB && SAME; ++K) {
+            SAME = MM.ib(K) == S.IB(K) && MM.jb(K) == S.JB(K) &&
+                   std::bit_cast<std::uint64_t>(MM.a(K)) == std::bit_cast<std::uint64_t>(S.A(S.IB(K)));
+            for (int L = 1; L <= NB && SAME; ++L) SAME = MM.bm(K, L) == S.N(S.IB(L), S.JB(K));
+        }
+        return SAME;
+    };
+    // The one used last first, then the other.
+    for (int E : {MS.conditlast, 1 - MS.conditlast}) {
+        const ConditMemo& MM = MS.condit[E];
+        if (!same(MM)) continue;
         for (int K = 1; K <= NB; ++K) {
             for (int L = 1; L <= NB; ++L) {
                 S.C(K, L) = MM.c(K, L);
@@ -39,11 +45,15 @@ void condit_kept(STATE& S)
             S.PC(K) = MM.pc(K);
             S.AMAT(K, MAXM + 1) = MM.rhs(K);
         }
+        MS.conditlast = E;
         S.IERR = ierr::OK;
         return;
     }
     CONDIT(S);
     if (S.IERR != ierr::OK) return;
+    // Kept in place of the one used before the last.
+    MS.conditlast = 1 - MS.conditlast;
+    ConditMemo& MM = MS.condit[MS.conditlast];
     MM.kept = true;
     MM.nb = NB;
     for (int K = 1; K <= NB; ++K) {

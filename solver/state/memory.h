@@ -156,8 +156,9 @@ struct RedistMemo {
 };
 
 // The memo of the conditioning of the estimate's bases.  C and PC depend only on
-// the base species' atom numbers N(IB(l), JB(k)) and the populations A(IB(l)); one
-// conditioning is kept with them, and the work matrix as the conditioning leaves it.
+// the base species' atom numbers N(IB(l), JB(k)) and the populations A(IB(l)); a
+// conditioning is kept with them, and the work matrix as the conditioning leaves it
+// (two of them: an estimate often goes from its first basis to a fresh one and back).
 struct ConditMemo {
     bool kept = false;                  // a conditioning is kept
     int nb;                             // the key: NB, IB, JB ...
@@ -201,7 +202,8 @@ struct Memos {
     SystemMemo system;                  // ESTEP's elimination
     SimplexMemo simplex;                // SIMP1's first stage
     RedistMemo redist;                  // SIMP2's first multipliers
-    ConditMemo condit;                  // the conditioning of a basis
+    ConditMemo condit[2];               // the conditionings of two bases ...
+    int conditlast = 0;                 // ... the one used last
     EquilMemo equil;                    // EQUIL's conditioned atom numbers
     Memos() = default;
     Memos(const Memos&) {}
