@@ -341,7 +341,8 @@ void estep(STATE& S, int IREST, int NFIX, int& IFLAG)
     int& JBS = S.KEEP.JBS;
     // The element-potential equations and their right-hand sides, then the
     // potentials: row K is written in full (columns 1..NB) before anything reads it,
-    // and LSOLVE reads only rows and columns 1..NB, so they are not cleared.
+    // and LSOLVE reads only rows and columns 1..NB (element (1,1) when NB = 0, set
+    // below), so they are not cleared.
     arr2<double, MAXA, MAXA> QE;
     arr1<double, MAXA> VE;
     ROWS R;  // the key of each row's coefficients
@@ -394,6 +395,13 @@ void estep(STATE& S, int IREST, int NFIX, int& IFLAG)
     //    coefficients (a fresh estimate has compared the atom numbers), or by LSOLVE.
     if (!(IREST == 0 && solve_kept(S, R, QE, VE))) {
         for (int K = 1; K <= S.NB; ++K) write_row(S, K, R, QE);
+        // With no independent atoms LSOLVE still divides the first "unknown" by
+        // QE(1,1): that element is then zero, a singular system, as it always was
+        // when the equations were cleared, and not whatever the stack held.
+        if (S.NB < 1) {
+            QE(1, 1) = 0.0;
+            VE(1) = 0.0;
+        }
         LSOLVE(MAXA, QE.data(), &VE(1), S.NB, S.IERR);
         if (S.IERR != ierr::OK) return;
     }

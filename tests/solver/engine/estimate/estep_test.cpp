@@ -272,6 +272,37 @@ TEST(Estep, ExclusionWithoutPartner)
     EXPECT_EQ(S.LAMDA(1), 7.0);
 }
 
+namespace {
+// A stack frame's worth of nonzero values where ESTEP's work arrays will lie.
+[[gnu::noinline]] double LITTER()
+{
+    volatile double JUNK[4096];
+    for (int I = 0; I < 4096; ++I) JUNK[I] = 1.0 + I;
+    return JUNK[0];
+}
+}  // namespace
+
+TEST(Estep, NoIndependentAtomsIsASingularSystem)
+{
+    // Every population zero: no base species, no equations.  The solver still
+    // divides its first "unknown" by the first coefficient, which must be zero then
+    // (singular, LAMDA unchanged), whatever the stack held before.
+    for (int IREST = 0; IREST < 2; ++IREST) {
+        STATE S{};
+        S.IO = &harness::IO();
+        BUILD(S, {{"X", 0.0}}, {{"X2", 1, {{"X", 2}}, -5.0}, {"X", 1, {{"X", 1}}, -1.0}});
+        BASIS(S, {});
+        ASSERT_EQ(S.NB, 0);
+        engine::ESTDIS(S);
+        S.LAMDA(1) = 3.0;
+        int IFLAG = -1;
+        ASSERT_EQ(LITTER(), 1.0);
+        engine::ESTEP(S, IREST, S.NB, IFLAG);
+        EXPECT_EQ(S.IERR, 1) << "IREST " << IREST;
+        EXPECT_EQ(S.LAMDA(1), 3.0);
+    }
+}
+
 TEST(Freshb, FirstOfEqualRatiosLeaves)
 {
     // XY enters the basis X2, Y2; both base species reach zero together (exactly,
