@@ -30,7 +30,6 @@
 #include <cmath>
 #include <emmintrin.h>
 
-#include "common/fmax.h"
 #include "solver/engine/engine.h"
 
 namespace engine {
@@ -184,7 +183,12 @@ template <int NF>
             scale_rows(W, LD, BW, NRHS, K, LIM, RS);
             return finish(ierr::SINGULAR);
         }
-        scale_rows(W, LD, BW, NRHS, K, K, RS);
+        // An odd K shares its last pair with row K+1, which must stay as it is: its
+        // scale is 1, and X*1 is X bit for bit for every value this copy can hold (a
+        // zero padding row, or a row already scaled at K = N: no signalling NaN, which
+        // a multiplication would quieten).  So every pair is scaled without masks.
+        if (K % 2 != 0) RS[NP - 1] = _mm_move_sd(splat(1.0), RS[NP - 1]);
+        scale_rows(W, LD, BW, NRHS, K, 2 * NP, RS);
 #pragma GCC diagnostic pop
         // 1.2 Pivot: the largest |A(I,K)|; a later row wins only if strictly larger.
         double* CK = col(K - 1);
@@ -208,8 +212,10 @@ template <int NF>
                 T = C[K - 1]; C[K - 1] = C[IP]; C[IP] = T;
             }
         }
-        // 1.4 A zero pivot after the exchange: singular.
-        if (CK[K - 1] == 0.0) return finish(ierr::SINGULAR);
+        // 1.4 A zero pivot after the exchange would be singular, but it cannot occur
+        //     here: the pivot is the element whose modulus PMAX was found not zero (a
+        //     NaN, which is no zero either, if PMAX is one).
+        assert(CK[K - 1] != 0.0);
         // 1.5 Subtract the pivot row from rows 1..K-1; what cancels to rounding noise
         //     becomes 0.  A row with nothing to eliminate (A(I,K) = 0) is left as it
         //     is, and so is the pivot row itself where it shares a pair.
@@ -236,13 +242,18 @@ template <int NF>
         // 3. Forward substitution; a sum lost in rounding becomes 0.
 #pragma GCC unroll 16
         for (int I = 1; I < N; ++I) {
+            // M, the largest modulus of the terms, only bounds the flush of SUM; it
+            // may differ from fmax's (which ignores NaNs) only where B(I) or a term
+            // is a NaN, and then SUM is a NaN, which the test leaves as it is.  So the
+            // plain maximum instruction serves.
             double SUM = B[I];
             double M = std::fabs(B[I]);
 #pragma GCC unroll 16
             for (int J = 0; J < I; ++J) {
                 const double T = col(J)[I] * B[J];
                 SUM = SUM - T;
-                M = common::FMAX(M, std::fabs(T));
+                const double AT = std::fabs(T);
+                M = M > AT ? M : AT;
             }
             if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
             B[I] = SUM / col(I)[I];
