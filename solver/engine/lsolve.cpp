@@ -25,12 +25,13 @@
 // elements.  Rows that a step must not change (beyond the active ones, or skipped)
 // are selected back bit for bit.  A and B are copied back when the routine returns,
 // also when it finds the system singular part of the way, so the caller sees them as
-// the elimination in place leaves them.
+// the elimination in place leaves them.  For one right-hand side of the small orders
+// the engine solves most (2 to 5) the copies are values the compiler keeps in
+// registers (solve_held), with the same operations in the same order.
 #include <cassert>
 #include <cmath>
 #include <emmintrin.h>
 
-#include "common/fmax.h"
 #include "solver/engine/engine.h"
 
 namespace engine {
@@ -184,7 +185,12 @@ template <int NF>
             scale_rows(W, LD, BW, NRHS, K, LIM, RS);
             return finish(ierr::SINGULAR);
         }
-        scale_rows(W, LD, BW, NRHS, K, K, RS);
+        // An odd K shares its last pair with row K+1, which must stay as it is: its
+        // scale is 1, and X*1 is X bit for bit for every value this copy can hold (a
+        // zero padding row, or a row already scaled at K = N: no signalling NaN, which
+        // a multiplication would quieten).  So every pair is scaled without masks.
+        if (K % 2 != 0) RS[NP - 1] = _mm_move_sd(splat(1.0), RS[NP - 1]);
+        scale_rows(W, LD, BW, NRHS, K, 2 * NP, RS);
 #pragma GCC diagnostic pop
         // 1.2 Pivot: the largest |A(I,K)|; a later row wins only if strictly larger.
         double* CK = col(K - 1);
@@ -208,8 +214,10 @@ template <int NF>
                 T = C[K - 1]; C[K - 1] = C[IP]; C[IP] = T;
             }
         }
-        // 1.4 A zero pivot after the exchange: singular.
-        if (CK[K - 1] == 0.0) return finish(ierr::SINGULAR);
+        // 1.4 A zero pivot after the exchange would be singular, but it cannot occur
+        //     here: the pivot is the element whose modulus PMAX was found not zero (a
+        //     NaN, which is no zero either, if PMAX is one).
+        assert(CK[K - 1] != 0.0);
         // 1.5 Subtract the pivot row from rows 1..K-1; what cancels to rounding noise
         //     becomes 0.  A row with nothing to eliminate (A(I,K) = 0) is left as it
         //     is, and so is the pivot row itself where it shares a pair.
@@ -236,13 +244,18 @@ template <int NF>
         // 3. Forward substitution; a sum lost in rounding becomes 0.
 #pragma GCC unroll 16
         for (int I = 1; I < N; ++I) {
+            // M, the largest modulus of the terms, only bounds the flush of SUM; it
+            // may differ from fmax's (which ignores NaNs) only where B(I) or a term
+            // is a NaN, and then SUM is a NaN, which the test leaves as it is.  So the
+            // plain maximum instruction serves.
             double SUM = B[I];
             double M = std::fabs(B[I]);
 #pragma GCC unroll 16
             for (int J = 0; J < I; ++J) {
                 const double T = col(J)[I] * B[J];
                 SUM = SUM - T;
-                M = common::FMAX(M, std::fabs(T));
+                const double AT = std::fabs(T);
+                M = M > AT ? M : AT;
             }
             if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
             B[I] = SUM / col(I)[I];
@@ -250,6 +263,153 @@ template <int NF>
     }
     // 4. Solved.
     finish(ierr::OK);
+}
+
+// The solver of the small orders N (at least 2) for one right-hand side, whose
+// copies are held as values rather than in memory: every index into them is known
+// once the loops are unrolled, so that the compiler keeps them in registers; the
+// exchange of the pivot row, whose index is known only when running, is one branch
+// for each row it may be.  The operations on each row and their order are those of
+// solve() above, step by step.
+template <int N>
+[[gnu::always_inline]] inline void solve_held(int ND, double* A, double* B0, int& IERR)
+{
+    static_assert(N >= 2 && N <= MAXM);
+    constexpr int NPR = (N + 1) / 2;  // pairs of rows of a column
+    v2d C[N][NPR];  // column J (0-based), pair P
+    v2d R[NPR];     // the right-hand side
+    // Element I (0-based) of a column.
+    auto get = [](const v2d* X, int I) -> double { return X[I / 2][I % 2]; };
+    auto put = [](v2d* X, int I, double V) { X[I / 2][I % 2] = V; };
+    auto copy_in = [&](v2d* X, const double* Y) {
+#pragma GCC unroll 8
+        for (int P = 0; P < N / 2; ++P) X[P] = _mm_loadu_pd(Y + 2 * P);
+        if constexpr (N % 2 != 0) X[N / 2] = _mm_set_sd(Y[N - 1]);
+    };
+    auto copy_out = [&](double* Y, const v2d* X) {
+#pragma GCC unroll 8
+        for (int P = 0; P < N / 2; ++P) _mm_storeu_pd(Y + 2 * P, X[P]);
+        if constexpr (N % 2 != 0) Y[N - 1] = get(X, N - 1);
+    };
+#pragma GCC unroll 16
+    for (int J = 0; J < N; ++J) copy_in(C[J], A + J * ND);
+    copy_in(R, B0);
+    auto finish = [&](int CODE) {
+#pragma GCC unroll 16
+        for (int J = 0; J < N; ++J) copy_out(A + J * ND, C[J]);
+        copy_out(B0, R);
+        IERR = CODE;
+    };
+
+    // 1. Elimination, K = N down to 2.
+#pragma GCC unroll 16
+    for (int K = N; K >= 2; --K) {
+        const int NP = (K + 1) / 2;
+        // 1.1 Row maxima and scales (see solve()).
+        v2d SMAX[NPR];
+#pragma GCC unroll 8
+        for (int P = 0; P < NP; ++P) SMAX[P] = _mm_setzero_pd();
+#pragma GCC unroll 16
+        for (int J = 0; J < K; ++J)
+#pragma GCC unroll 8
+            for (int P = 0; P < NP; ++P) SMAX[P] = _mm_max_pd(vabs(C[J][P]), SMAX[P]);
+        v2d ZERO = _mm_setzero_pd();
+        v2d RS[NPR];
+#pragma GCC unroll 8
+        for (int P = 0; P < NP; ++P) {
+            ZERO = _mm_or_pd(ZERO, _mm_and_pd(_mm_cmpeq_pd(SMAX[P], _mm_setzero_pd()), below(P, K)));
+            RS[P] = _mm_div_pd(splat(1.0), SMAX[P]);
+        }
+        if (any(ZERO)) {  // rows 1..LIM scaled, row LIM+1 zero
+            int LIM = K;
+#pragma GCC unroll 16
+            for (int I = K - 1; I >= 0; --I)
+                if (get(SMAX, I) == 0.0) LIM = I;
+#pragma GCC unroll 8
+            for (int P = 0; P < NP; ++P) {
+                const v2d M = below(P, LIM);
+#pragma GCC unroll 16
+                for (int J = 0; J < K; ++J) C[J][P] = select(M, _mm_mul_pd(C[J][P], RS[P]), C[J][P]);
+                R[P] = select(M, _mm_mul_pd(R[P], RS[P]), R[P]);
+            }
+            return finish(ierr::SINGULAR);
+        }
+        // Row K+1 of an odd K scaled by 1 (see solve()).
+        if (K % 2 != 0) RS[NP - 1] = _mm_move_sd(splat(1.0), RS[NP - 1]);
+#pragma GCC unroll 8
+        for (int P = 0; P < NP; ++P) {
+#pragma GCC unroll 16
+            for (int J = 0; J < K; ++J) C[J][P] = _mm_mul_pd(C[J][P], RS[P]);
+            R[P] = _mm_mul_pd(R[P], RS[P]);
+        }
+        // 1.2 Pivot.
+        v2d* CK = C[K - 1];
+        int IP = 0;
+        double PMAX = std::fabs(get(CK, 0));
+#pragma GCC unroll 16
+        for (int I = 1; I < K; ++I) {
+            if (std::fabs(get(CK, I)) > PMAX) { PMAX = std::fabs(get(CK, I)); IP = I; }
+        }
+        if (PMAX == 0.0) return finish(ierr::SINGULAR);
+        // 1.3 Exchange, a branch for each row the pivot may come from.
+#pragma GCC unroll 16
+        for (int I = 0; I < K - 1; ++I) {
+            if (IP != I) continue;
+            double T = get(R, K - 1); put(R, K - 1, get(R, I)); put(R, I, T);
+#pragma GCC unroll 16
+            for (int J = 0; J < K; ++J) {
+                T = get(C[J], K - 1); put(C[J], K - 1, get(C[J], I)); put(C[J], I, T);
+            }
+        }
+        // 1.4 (see solve()).
+        assert(get(CK, K - 1) != 0.0);
+        // 1.5 Subtraction of the pivot row.
+        const v2d PIV = splat(get(CK, K - 1));
+#ifdef __OPTIMIZE__  // (as in solve())
+#pragma GCC unroll 8
+#endif
+        for (int P = 0; P < K / 2; ++P) {
+            const v2d AK = CK[P];
+            const v2d KEEP = _mm_and_pd(_mm_cmpneq_pd(AK, _mm_setzero_pd()), below(P, K - 1));
+            if (!any(KEEP)) continue;
+            const v2d F = _mm_div_pd(AK, PIV);
+            auto sub = [&](v2d& X, double PV) {
+                const v2d T = _mm_sub_pd(X, _mm_mul_pd(F, splat(PV)));
+                const v2d LOST = _mm_cmplt_pd(vabs(T), _mm_mul_pd(splat(FLUSH), vabs(X)));
+                X = select(KEEP, _mm_andnot_pd(LOST, T), X);
+            };
+            sub(R[P], get(R, K - 1));
+#pragma GCC unroll 16
+            for (int J = 0; J < K - 1; ++J) sub(C[J][P], get(C[J], K - 1));
+        }
+    }
+    // 2. The first unknown.
+    if (get(C[0], 0) == 0.0) return finish(ierr::SINGULAR);
+    double X[N];
+#pragma GCC unroll 16
+    for (int I = 0; I < N; ++I) X[I] = get(R, I);
+    X[0] = X[0] / get(C[0], 0);
+    // 3. Forward substitution (see solve() for the bound M).
+#pragma GCC unroll 16
+    for (int I = 1; I < N; ++I) {
+        double SUM = X[I];
+        double M = std::fabs(X[I]);
+#pragma GCC unroll 16
+        for (int J = 0; J < I; ++J) {
+            const double T = get(C[J], I) * X[J];
+            SUM = SUM - T;
+            const double AT = std::fabs(T);
+            M = M > AT ? M : AT;
+        }
+        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
+        X[I] = SUM / get(C[I], I);
+    }
+    // 4. Solved.
+#pragma GCC unroll 16
+    for (int J = 0; J < N; ++J) copy_out(A + J * ND, C[J]);
+#pragma GCC unroll 16
+    for (int I = 0; I < N; ++I) B0[I] = X[I];
+    IERR = ierr::OK;
 }
 
 // The order dispatched to its own code for the orders of the engine's usual
@@ -274,7 +434,13 @@ template <int NF>
 
 void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
 {
-    dispatch(ND, A, B, 0, 1, N, IERR);
+    switch (N) {
+    case 2: return solve_held<2>(ND, A, B, IERR);
+    case 3: return solve_held<3>(ND, A, B, IERR);
+    case 4: return solve_held<4>(ND, A, B, IERR);
+    case 5: return solve_held<5>(ND, A, B, IERR);
+    default: return dispatch(ND, A, B, 0, 1, N, IERR);
+    }
 }
 
 void LSOLVEM(int ND, double* A, double* B, int LDB, int NRHS, int N, int& IERR)

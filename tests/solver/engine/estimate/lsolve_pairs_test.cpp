@@ -6,9 +6,11 @@
 // (ND = N); atom counts with many zeros, reals over many decades, values whose
 // scaling overflows or underflows, signed zeros, NaN (any NaN for any NaN) and
 // infinities, zero rows at every place, equal rows, zero columns and exact
-// cancellations.
+// cancellations.  LSOLVE of orders 2 to 5 runs on copies held in registers, LSOLVEM
+// and the other orders on copies in memory: both are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -208,6 +210,48 @@ TEST(LsolvePairs, SignedZerosOfTheSolution)
     EXPECT_EQ(B[0], 0.0);
     EXPECT_EQ(B[1], 1.0);
     EXPECT_EQ(std::memcmp(A, AR, sizeof A), 0);
+}
+
+// The orders held in registers exchange the pivot row by one branch for each row it
+// may come from, and stop at a zero row wherever it is: every order of the rows of
+// a matrix (so the pivot comes from every row at every step), each also with one
+// row zero (+0 or -0) or with a zero pivot column, stored with 16 rows and with N.
+TEST(LsolvePairs, EveryPivotRowAndZeroRowOfTheHeldOrders)
+{
+    std::mt19937_64 G(7);
+    std::uniform_real_distribution<double> U(-1.0, 1.0), DEC(-6.0, 6.0);
+    int SOLVED = 0, SINGULAR = 0;
+    for (int N = 2; N <= 5; ++N) {
+        std::vector<double> BASE(N * N), RHS(N);
+        for (double& X : BASE) X = U(G) * std::pow(10.0, DEC(G));
+        for (double& X : RHS) X = U(G) * std::pow(10.0, DEC(G));
+        std::vector<int> ORDER(N);
+        for (int I = 0; I < N; ++I) ORDER[I] = I;
+        do {
+            for (int VARIANT = -1; VARIANT < 2 * N + 1; ++VARIANT) {
+                for (const int ND : {16, N}) {
+                    std::vector<double> A(ND * N, 0.5), B(ND, 0.25);
+                    for (int J = 0; J < N; ++J)
+                        for (int I = 0; I < N; ++I) A[J * ND + I] = BASE[J * N + ORDER[I]];
+                    for (int I = 0; I < N; ++I) B[I] = RHS[ORDER[I]];
+                    if (VARIANT >= 0 && VARIANT < 2 * N)  // row VARIANT/2 zero, of -0 if odd
+                        for (int J = 0; J < N; ++J) A[J * ND + VARIANT / 2] = VARIANT % 2 ? -0.0 : 0.0;
+                    if (VARIANT == 2 * N)  // the last column zero: no pivot at the first step
+                        for (int I = 0; I < N; ++I) A[(N - 1) * ND + I] = 0.0;
+                    std::vector<double> AR = A, BR = B;
+                    int IERR = -1, IERRR = -1;
+                    engine::LSOLVE(ND, A.data(), B.data(), N, IERR);
+                    REFERENCE(ND, AR.data(), BR.data(), ND, 1, N, IERRR);
+                    ASSERT_EQ(IERR, IERRR) << "order " << N << " variant " << VARIANT;
+                    (IERR == 0 ? SOLVED : SINGULAR) += 1;
+                    ASSERT_TRUE(SAMEBITS(A, AR)) << "order " << N << " variant " << VARIANT << " ND " << ND;
+                    ASSERT_TRUE(SAMEBITS(B, BR)) << "order " << N << " variant " << VARIANT << " ND " << ND;
+                }
+            }
+        } while (std::next_permutation(ORDER.begin(), ORDER.end()));
+    }
+    EXPECT_GT(SOLVED, 250);
+    EXPECT_GT(SINGULAR, 2000);
 }
 
 }  // namespace
