@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,6 +169,43 @@ inline int COUNT(const std::string& HAY, const std::string& NEEDLE)
     int N = 0;
     for (size_t P = HAY.find(NEEDLE); P != std::string::npos; P = HAY.find(NEEDLE, P + 1)) ++N;
     return N;
+}
+
+// A random layout of 1..NAMAX atoms A, B, ... and 1-3 phases of 1..NSPMAX species
+// S1, S2, ..., each atom number 0 two times in three and otherwise NLO..NHI, g/RT
+// -40.0..0; then populations of a random non-negative distribution of the species
+// (possibly all 0).  The draws are made in this order, so a seed gives its problem.
+inline void RANDOM_SPECIES(std::mt19937& R, STATE& S, int NAMAX, int NSPMAX, int NLO, int NHI)
+{
+    S.NA = 1 + (int)(R() % NAMAX);
+    S.NP = 1 + (int)(R() % 3);
+    S.NS = 0;
+    for (int M = 1; M <= S.NP; ++M) { S.NSP(M) = 1 + (int)(R() % NSPMAX); S.NS += S.NSP(M); }
+    int J = 0;
+    for (int M = 1; M <= S.NP; ++M)
+        for (int K = 0; K < S.NSP(M); ++K) {
+            ++J;
+            S.MPH(J) = M;
+            S.SNAME(J).set("S" + std::to_string(J));
+        }
+    for (int I = 1; I <= S.NA; ++I) S.ANAME(I).set(std::string(1, (char)('A' + I - 1)));
+    for (J = 1; J <= S.NS; ++J) {
+        for (int I = 1; I <= S.NA; ++I)
+            S.N(I, J) = (R() % 3 == 0) ? NLO + (int)(R() % (NHI - NLO + 1)) : 0;
+        S.G(J) = -((int)(R() % 400)) / 10.0;
+    }
+}
+
+// Populations met by a random non-negative distribution of the species.
+inline void RANDOM_POPULATIONS(std::mt19937& R, STATE& S)
+{
+    for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
+    for (int J = 1; J <= S.NS; ++J) {
+        if (R() % 2) {
+            const double M = (1 + R() % 9) / 4.0;
+            for (int I = 1; I <= S.NA; ++I) S.A(I) += S.N(I, J) * M;
+        }
+    }
 }
 
 }  // namespace est

@@ -15,6 +15,7 @@
 
 #include "common/fmax.h"
 #include "common/format.h"
+#include "est.h"
 #include "solver/engine/engine.h"
 #include "tests/support/harness.h"
 
@@ -84,29 +85,8 @@ void REF_FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
 // (mostly 0), g/RT values and populations; nothing solved yet.
 void RANDOM_PROBLEM(std::mt19937& R, STATE& S)
 {
-    S.NA = 1 + (int)(R() % 5);
-    S.NP = 1 + (int)(R() % 3);
-    S.NS = 0;
-    for (int M = 1; M <= S.NP; ++M) { S.NSP(M) = 1 + (int)(R() % 5); S.NS += S.NSP(M); }
-    int J = 0;
-    for (int M = 1; M <= S.NP; ++M)
-        for (int K = 0; K < S.NSP(M); ++K) {
-            ++J;
-            S.MPH(J) = M;
-            S.SNAME(J).set("S" + std::to_string(J));
-        }
-    for (int I = 1; I <= S.NA; ++I) S.ANAME(I).set(std::string(1, (char)('A' + I - 1)));
-    for (J = 1; J <= S.NS; ++J) {
-        for (int I = 1; I <= S.NA; ++I) S.N(I, J) = (R() % 3 == 0) ? (int)(R() % 5) - 1 : 0;
-        S.G(J) = -((int)(R() % 400)) / 10.0;
-    }
-    for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
-    for (J = 1; J <= S.NS; ++J) {
-        if (R() % 2) {
-            const double M = (1 + R() % 9) / 4.0;
-            for (int I = 1; I <= S.NA; ++I) S.A(I) += S.N(I, J) * M;
-        }
-    }
+    est::RANDOM_SPECIES(R, S, 5, 5, -1, 3);
+    est::RANDOM_POPULATIONS(R, S);
 }
 
 // Everything the estimate writes, bit for bit.

@@ -22,30 +22,9 @@ TEST(InitEqRandom, EveryPopulationIsMet)
     int DONE = 0;
     for (int CASE = 0; CASE < 6000; ++CASE) {
         STATE S{};
-        S.NA = 1 + R() % 4;
-        S.NP = 1 + R() % 3;
-        S.NS = 0;
-        for (int M = 1; M <= S.NP; ++M) { S.NSP(M) = 1 + R() % 4; S.NS += S.NSP(M); }
-        int J = 0;
-        for (int M = 1; M <= S.NP; ++M)
-            for (int K = 0; K < S.NSP(M); ++K) {
-                ++J;
-                S.MPH(J) = M;
-                S.SNAME(J).set("S" + std::to_string(J));
-            }
-        for (int I = 1; I <= S.NA; ++I) S.ANAME(I).set(std::string(1, (char)('A' + I - 1)));
-        for (J = 1; J <= S.NS; ++J) {
-            for (int I = 1; I <= S.NA; ++I) S.N(I, J) = (R() % 3 == 0) ? (int)(R() % 3) : 0;
-            S.G(J) = -((int)(R() % 400)) / 10.0;
-        }
+        est::RANDOM_SPECIES(R, S, 4, 4, 0, 2);
         // Populations that some non-negative distribution meets.
-        for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
-        for (J = 1; J <= S.NS; ++J) {
-            if (R() % 2) {
-                const double M = (1 + R() % 9) / 4.0;
-                for (int I = 1; I <= S.NA; ++I) S.A(I) += S.N(I, J) * M;
-            }
-        }
+        est::RANDOM_POPULATIONS(R, S);
         bool EMPTY = false;
         for (int I = 1; I <= S.NA; ++I) if (S.A(I) == 0.0) EMPTY = true;
         if (EMPTY) continue;
@@ -54,7 +33,7 @@ TEST(InitEqRandom, EveryPopulationIsMet)
         if (S.IERR != 0) continue;
         ++DONE;
         for (int I = 1; I <= S.NA; ++I) EXPECT_LT(est::POPERR(S, I), 1e-10) << CASE << " atom " << I;
-        for (J = 1; J <= S.NS; ++J) {
+        for (int J = 1; J <= S.NS; ++J) {
             EXPECT_GE(S.MOLS(J), 0.0) << CASE;
             const int KB = S.KB(J);
             EXPECT_TRUE(KB == 0 || KB == 1 || KB == 4 || KB == 5) << CASE;

@@ -213,33 +213,12 @@ void ADD_STATE(DIGEST& D, const STATE& S)
 // mostly 0) and populations some distribution meets.
 void RANDOM_SYSTEM(std::mt19937& R, STATE& S)
 {
-    S.NA = 1 + (int)(R() % 5);
-    S.NP = 1 + (int)(R() % 3);
-    S.NS = 0;
-    for (int M = 1; M <= S.NP; ++M) { S.NSP(M) = 1 + (int)(R() % 4); S.NS += S.NSP(M); }
-    int J = 0;
-    for (int M = 1; M <= S.NP; ++M)
-        for (int K = 0; K < S.NSP(M); ++K) {
-            ++J;
-            S.MPH(J) = M;
-            S.SNAME(J).set("S" + std::to_string(J));
-        }
-    for (int I = 1; I <= S.NA; ++I) S.ANAME(I).set(std::string(1, (char)('A' + I - 1)));
-    for (J = 1; J <= S.NS; ++J) {
-        for (int I = 1; I <= S.NA; ++I) S.N(I, J) = (R() % 3 == 0) ? (int)(R() % 4) : 0;
-        S.G(J) = -((int)(R() % 400)) / 10.0;
-    }
+    est::RANDOM_SPECIES(R, S, 5, 4, 0, 3);
     // Populations, not all of them 0 (no atom would be independent; the estimate
     // has no element potentials to find then).
     bool ANY = false;
     while (!ANY) {
-        for (int I = 1; I <= S.NA; ++I) S.A(I) = 0.0;
-        for (J = 1; J <= S.NS; ++J) {
-            if (R() % 2) {
-                const double M = (1 + R() % 9) / 4.0;
-                for (int I = 1; I <= S.NA; ++I) S.A(I) += S.N(I, J) * M;
-            }
-        }
+        est::RANDOM_POPULATIONS(R, S);
         for (int I = 1; I <= S.NA; ++I) ANY = ANY || S.A(I) != 0.0;
         if (!ANY) S.N(1 + (int)(R() % S.NA), 1 + (int)(R() % S.NS)) = 1;
     }
