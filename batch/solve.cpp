@@ -28,7 +28,10 @@
 #include "batch/solve.h"
 #include "batch/twophase.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -741,6 +744,44 @@ double along(const CaseIn& c, int k)
     return (c.var[k] == 'P' || c.var[k] == 'V') && x > 0.0 ? std::log(x) : x;
 }
 
+}  // namespace
+
+// The parts of a state outside the composition and the engine's memory that a
+// restart does not read, and so a warm start does not copy (half the bytes of a
+// state's value): the problem's data (the atoms, phases and species, their atom
+// numbers and constants), the same in every state of a system, which the engine
+// never writes (but for the populations A, which a frozen state has of its own:
+// copied); the species properties at T and P (DHSP, HSP, SSP, G), which every
+// evaluation computes first, at its own T and P; the simplex multipliers SLAMDA and
+// the work matrix AMAT, which each routine fills before it reads them.  A field
+// added to the state beyond these, the composition and the memory must be copied
+// here or shown unread: the size below fails to compile until it is looked at.
+static_assert(sizeof(STATE) - sizeof(engine::MEMORY) == 6352,
+              "the problem state has changed: see what warm_copy copies");
+
+void warm_copy(STATE& s, const STATE& from)
+{
+    static_cast<engine::COMPOSITION&>(s) = from;
+    s.A = from.A;
+    s.T = from.T;
+    s.P = from.P;
+    s.V = from.V;
+    s.U = from.U;
+    s.H = from.H;
+    s.S = from.S;
+    s.CSOUND = from.CSOUND;
+    s.KSOUND = from.KSOUND;
+    s.IERR = from.IERR;
+    s.NPASS = from.NPASS;
+    s.NTPIT = from.NTPIT;
+    s.NEQIT = from.NEQIT;
+    s.KFROZ = from.KFROZ;
+    s.MODEI = from.MODEI;
+    s.KEEP = from.KEEP;  // (its memos are no part of a state's value: not copied)
+}
+
+namespace {
+
 // The converged cases of a chain that its warm starts are made from: the newest
 // state of the engine's own iteration in full (for the restart and the fallbacks),
 // and of it and the NKEEP - 1 before it what the start takes: the case, the basis,
@@ -818,14 +859,21 @@ public:
     void start(STATE& s, const CaseIn& c, double& test, double& pest)
     {
         const STATE& last = *last_;
-        s = last;
+        warm_copy(s, last);
         test = last.T;
         pest = last.P;
         // The variable that moves, from the newest case to this one.
         const Entry* ke[NKEEP];  // the entries, newest first
         for (int i = 0, h = head_; i < NKEEP; ++i, h = h + 1 == NKEEP ? 0 : h + 1) ke[i] = &k_[h];
         const Entry& e0 = *ke[0];
-        const double u[2] = {along(c, 0), along(c, 1)};
+        // (A coordinate of the same variable at the same value, bit for bit, is the
+        // newest case's: along the chain the other variable stays.)
+        double u[2];
+        for (int q = 0; q < 2; ++q)
+            u[q] = c.var[q] == e0.c->var[q] && std::bit_cast<std::uint64_t>(c.val[q]) ==
+                                                   std::bit_cast<std::uint64_t>(e0.c->val[q])
+                       ? e0.u[q]
+                       : along(c, q);
         uc_ = &c;
         uv_[0] = u[0];
         uv_[1] = u[1];
@@ -1028,12 +1076,11 @@ void fill(const STATE& s, Result& r)
         r.PMOLS[m] = s.PMOLS(m);
         r.PWM[m] = s.PWM(m);
     }
-    for (int j = 1; j <= s.NS; ++j) {
-        r.X[j] = s.X(j);
-        r.XMIX[j] = s.XMIX(j);
-        r.YMASS[j] = s.YMASS(j);
-        r.MOLS[j] = s.MOLS(j);
-    }
+    const size_t ns = sizeof(double) * s.NS;
+    std::memcpy(&r.X[1], &s.X(1), ns);
+    std::memcpy(&r.XMIX[1], &s.XMIX(1), ns);
+    std::memcpy(&r.YMASS[1], &s.YMASS(1), ns);
+    std::memcpy(&r.MOLS[1], &s.MOLS(1), ns);
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ struct Result {
 // Solve the cases of one chain, in order, into out[0 .. in.size() - 1].
 void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out);
 
+// The state of a warm start from the converged state from, in s (a state of the same
+// system, whatever it holds): from's composition, populations, mixture state, control
+// and engine memory; the rest of s is either the same in every state of the system
+// or not read by the engine before it is written.  A restart from s then goes as
+// one from a copy of from, bit for bit.
+void warm_copy(engine::STATE& s, const engine::STATE& from);
+
 // The failure text of an engine code.
 std::string fail_text(int ierr);
 
