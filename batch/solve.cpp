@@ -754,9 +754,10 @@ double along(const CaseIn& c, int k)
 // copied); the species properties at T and P (DHSP, HSP, SSP, G), which every
 // evaluation computes first, at its own T and P; the simplex multipliers SLAMDA and
 // the work matrix AMAT, which each routine fills before it reads them.  A field
-// added to the state beyond these, the composition and the memory must be copied
-// here or shown unread: the size below fails to compile until it is looked at.
-static_assert(sizeof(STATE) - sizeof(engine::MEMORY) == 6352,
+// added to the state outside its composition and its memory (copied whole, whatever
+// they gain) must be copied here or shown unread: the size below fails to compile
+// until it is looked at.
+static_assert(sizeof(STATE) - sizeof(engine::COMPOSITION) - sizeof(engine::MEMORY) == 4720,
               "the problem state has changed: see what warm_copy copies");
 
 void warm_copy(STATE& s, const STATE& from)
