@@ -79,8 +79,12 @@ void TABTPL(common::Channels& io, const STATE& S, int UNIT);
 void TABHED(common::Channels& io, const STATE& S, int UNIT);
 void LOTHLP(common::Channels& io);
 // The table run: its questions and cases; D.KSAVE 2 when the rows went to the file
-// D.SAVNAM (still open on IUSAV), else 0.  The driver's end of run follows.
-void table_run(common::Channels& io, RunLoop& D, STATE& S);
+// D.SAVNAM (still open on IUSAV), else 0.  The driver's end of run follows.  WORKERS:
+// the threads that solve the cases (TABLE_AUTO: as many as pay, up to 8; 0: none, the
+// cases in turn); with the monitor on or a typed species the cases are always solved
+// in turn.  The output is the same for every number.
+constexpr int TABLE_AUTO = -1;
+void table_run(common::Channels& io, RunLoop& D, STATE& S, int WORKERS = TABLE_AUTO);
 // The version line and the request to send the monitor output after a failure.
 void failure_request(common::Channels& io);
 // The message of an engine failure code 1-4 (true); false for any other code.

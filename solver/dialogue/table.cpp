@@ -5,7 +5,18 @@
 //   TABHED  heading lines 1-4 of the file: labels in quotes, which LOTUS reads as
 //           labels, each 10 characters wide, so every number lands under its label
 //   LOTHLP  how to load the file in LOTUS 123
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/channel.h"
 #include "common/dialog.h"
@@ -41,12 +52,323 @@ void table_row(common::Channels& io, const STATE& S, double PATM, std::string& R
     common::FMTSTR(io, ROW, "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))", L);
 }
 
+// One case, at S.T and S.P: the (T,P) run from a fresh estimate, then the sound
+// speed.  Returns the run's code (0 solved); the sound speed's failure is no failure
+// of the case (CSOUND is then 0).  The code starts at 0: a failed sound speed of the
+// case before leaves its code in S.IERR, which a frozen evaluation (that sets no
+// code when it succeeds) would otherwise report as this case's failure.
+int solve_case(STATE& S)
+{
+    S.IERR = 0;
+    engine::SPROP(S, engine::emode::FRESH);
+    if (S.IERR != 0) return S.IERR;
+    // The sound speed's evaluations leave the composition of the last of them, at
+    // (T, 0.995 P): the row and its warnings show the case's own.  Without the sound
+    // speed GSOUND evaluates nothing, and there is nothing to keep.
+    if (S.KSOUND != 0) {
+        const engine::COMPOSITION CASE = S;
+        engine::GSOUND(S);
+        static_cast<engine::COMPOSITION&>(S) = CASE;
+    } else {
+        engine::GSOUND(S);
+    }
+    return 0;
+}
+
+// The row of a solved case and its warnings, on the console after an empty line,
+// and in the table file.  W holds the case's T and mols (the warnings read them).
+void write_case(common::Channels& io, const RunLoop& D, const std::string& ROW, const STATE& W)
+{
+    const int CON = common::IUCON;
+    common::ENDREC(io, CON);
+    common::WRITETEXT(io, CON, ROW);
+    WARNEX(io, W, CON);
+    if (D.KSAVE != 0) {
+        common::WRITETEXT(io, IUSAV, ROW);
+        WARNEX(io, W, IUSAV);
+    }
+}
+
+// The end of the table at a failed case (its code IERR in S, T and P in S): the
+// message.
+void case_failed(common::Channels& io, const STATE& S, double PATM)
+{
+    const int CON = common::IUCON;
+    session_failed(io, EXIT_RUNFAILED);
+    if (S.IERR == engine::ierr::POPULATIONS) {
+        WRITE(io, CON, "(/'  IMPOSSIBLE populations; try again.'/)");
+        return;
+    }
+    WRITE(io, CON, "(/' The calculation FAILED for T =', F8.2,'   P =',1PE12.4,' atm.'/)",
+          FLIST().r(S.T).r(PATM));
+    failure_request(io);
+}
+
+// The cases one after the other in S.
+void cases_in_turn(common::Channels& io, RunLoop& D, STATE& S)
+{
+    std::string ROW;
+    for (int I = 1; I <= D.NPT; ++I) {
+        const double PATM = (double)D.PTAB(I);
+        S.P = common::ATM * PATM;
+        for (int J = 1; J <= D.NTT; ++J) {
+            S.T = (double)D.TTAB(J);
+            if (solve_case(S) != 0) {
+                case_failed(io, S, PATM);
+                return;
+            }
+            table_row(io, S, PATM, ROW);
+            write_case(io, D, ROW, S);
+        }
+    }
+}
+
+// A stream buffer that appends to a string: the console of a worker, where the
+// engine's monitor would write (it writes nothing at level 0, the only level at
+// which the cases run on workers; whatever it wrote would still be written in turn).
+struct STRINGBUF : std::streambuf {
+    std::string TEXT;
+    int overflow(int C) override
+    {
+        if (C != traits_type::eof()) TEXT.push_back((char)C);
+        return traits_type::not_eof(C);
+    }
+    std::streamsize xsputn(const char* P, std::streamsize N) override
+    {
+        TEXT.append(P, (size_t)N);
+        return N;
+    }
+};
+
+// The cases on worker threads, written in turn by the calling thread.
+//
+// Each worker solves in a copy of the state of its own (the engine keeps no data
+// outside the state, and a case solved from a fresh estimate does not depend on the
+// cases the state solved before) and edits the row with channels of its own (their
+// format memo).  The cases are claimed one at a time, in order, at most WINDOW ahead
+// of the last one written, so that what waits to be written stays small: per case
+// its row, its code, and for the warnings its T and which species have mols.  After
+// a failed case no worker claims another one; the cases before it are all claimed,
+// so their rows are written, then the failure, and the cases claimed after it are
+// dropped.  The calling thread's state then becomes that of the worker that solved
+// the last case written or the failed one, as the cases in turn leave it.
+class CASEPOOL {
+public:
+    static constexpr int WINDOW = 64;
+
+    CASEPOOL(const RunLoop& D, const STATE& S, int NWORK) : D_(D), NCASES_(D.NPT * D.NTT)
+    {
+        SLOTS_.resize(WINDOW);
+        WORK_.reserve((size_t)NWORK);
+        for (int W = 0; W < NWORK; ++W) {
+            auto X = std::make_unique<WORKER>(S);
+            X->S.IO = &X->IO;
+            X->S.MONOUT = common::IUCON;
+            common::CONSOLE(X->IO, nullptr, &X->CON);
+            WORK_.push_back(std::move(X));
+        }
+        // Threads that cannot be had leave the cases to those that could.
+        for (int W = 0; W < NWORK; ++W) {
+            try {
+                WORK_[(size_t)W]->T = std::thread(&CASEPOOL::work, this, W);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    CASEPOOL(const CASEPOOL&) = delete;
+    CASEPOOL& operator=(const CASEPOOL&) = delete;
+    ~CASEPOOL() { stop(); }
+
+    // At least one worker runs.
+    bool running() const { return !WORK_.empty() && WORK_[0]->T.joinable(); }
+
+    // Write the cases in turn; S becomes the state the cases leave.
+    void write(common::Channels& io, STATE& S)
+    {
+        // The warnings read the state's T and mols; this copy gets each case's.
+        const auto WX = std::make_unique<STATE>(S);
+        for (int K = 0; K < NCASES_; ++K) {
+            SLOT& C = SLOTS_[(size_t)(K % WINDOW)];
+            {
+                std::unique_lock<std::mutex> L(M_);
+                WANTED_ = K;
+                MAINCV_.wait(L, [&] { return C.CASE == K || ERROR_; });
+                if (ERROR_) {
+                    L.unlock();
+                    stop();
+                    std::rethrow_exception(EXC_);
+                }
+            }
+            const double PATM = (double)D_.PTAB(K / D_.NTT + 1);
+            if (!C.MON.empty()) common::WRITETEXT(io, S.MONOUT, C.MON);
+            if (C.IERR != 0 || K == NCASES_ - 1) {
+                // The last case: the state its worker leaves is the table's.
+                stop();
+                common::Channels* IO = S.IO;
+                const int MONOUT = S.MONOUT;
+                S = WORK_[(size_t)C.WORKER]->S;
+                S.IO = IO;
+                S.MONOUT = MONOUT;
+                if (C.IERR != 0) {
+                    case_failed(io, S, PATM);
+                    return;
+                }
+            }
+            WX->T = C.T;
+            for (int J = 1; J <= S.NS; ++J) WX->MOLS(J) = (C.PRESENT >> (J - 1) & 1u) != 0 ? 1.0 : 0.0;
+            write_case(io, D_, C.ROW, *WX);
+            {
+                std::lock_guard<std::mutex> L(M_);
+                C.CASE = -1;
+                DONE_ = K + 1;
+            }
+            if (IDLE_ > 0) WORKCV_.notify_one();
+        }
+    }
+
+private:
+    struct WORKER {
+        STATE S;                 // the worker's own state ...
+        common::Channels IO;     // ... channels (a format memo) ...
+        STRINGBUF BUF;           // ... and console
+        std::ostream CON{&BUF};
+        std::string ROW;
+        std::thread T;
+        explicit WORKER(const STATE& S0) : S(S0) {}
+    };
+    // A case solved, waiting to be written.
+    struct SLOT {
+        int CASE = -1;           // the case (0-based, pressures outer), -1 free
+        int IERR = 0;            // its code (0 solved)
+        int WORKER = 0;          // the worker that solved it
+        double T = 0.0;          // the state's T and the species with mols (bit J-1)
+        std::uint32_t PRESENT = 0;
+        std::string ROW;         // the row
+        std::string MON;         // what the engine wrote on the console
+    };
+    static_assert(engine::MAXS <= 32, "the species with mols are bits of one word");
+
+    void work(int W)
+    {
+        WORKER& X = *WORK_[(size_t)W];
+        try {
+            for (;;) {
+                int K = 0;
+                {
+                    std::unique_lock<std::mutex> L(M_);
+                    ++IDLE_;
+                    WORKCV_.wait(L, [&] { return STOP_ || NEXT_ >= LIMIT_ || NEXT_ < DONE_ + WINDOW; });
+                    --IDLE_;
+                    if (STOP_ || NEXT_ >= LIMIT_) return;
+                    K = NEXT_++;
+                }
+                STATE& S = X.S;
+                const double PATM = (double)D_.PTAB(K / D_.NTT + 1);
+                S.P = common::ATM * PATM;
+                S.T = (double)D_.TTAB(K % D_.NTT + 1);
+                const int IERR = solve_case(S);
+                // The slot is free: its last case was written (K < DONE_ + WINDOW).
+                SLOT& C = SLOTS_[(size_t)(K % WINDOW)];
+                C.IERR = IERR;
+                C.WORKER = W;
+                C.MON.swap(X.BUF.TEXT);
+                X.BUF.TEXT.clear();
+                if (IERR == 0) {
+                    table_row(X.IO, S, PATM, C.ROW);
+                    C.T = S.T;
+                    std::uint32_t B = 0;
+                    for (int J = 1; J <= S.NS; ++J)
+                        if (S.MOLS(J) != 0.0) B |= 1u << (J - 1);
+                    C.PRESENT = B;
+                }
+                bool WAKE = false;
+                {
+                    std::lock_guard<std::mutex> L(M_);
+                    C.CASE = K;
+                    if (IERR != 0 && K + 1 < LIMIT_) LIMIT_ = K + 1;  // no case after it
+                    WAKE = K == WANTED_;
+                }
+                if (WAKE) MAINCV_.notify_one();
+                if (IERR != 0) WORKCV_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> L(M_);
+            if (!ERROR_) EXC_ = std::current_exception();
+            ERROR_ = true;
+            STOP_ = true;
+            MAINCV_.notify_one();
+            WORKCV_.notify_all();
+        }
+    }
+
+    // Every worker told to stop, and joined.
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> L(M_);
+            STOP_ = true;
+        }
+        WORKCV_.notify_all();
+        for (auto& X : WORK_)
+            if (X->T.joinable()) X->T.join();
+    }
+
+    const RunLoop& D_;
+    const int NCASES_;
+    std::vector<std::unique_ptr<WORKER>> WORK_;
+    std::vector<SLOT> SLOTS_;
+    std::mutex M_;
+    std::condition_variable MAINCV_;  // a case solved (the one the writer waits for)
+    std::condition_variable WORKCV_;  // a slot free, or the end
+    int NEXT_ = 0;                    // the next case to claim ...
+    int LIMIT_ = NCASES_;             // ... below this one (a failed case + 1)
+    int DONE_ = 0;                    // the cases written
+    int WANTED_ = -1;                 // the case the writer waits for
+    int IDLE_ = 0;                    // workers waiting for a slot
+    bool STOP_ = false;
+    bool ERROR_ = false;              // a worker failed (EXC_): the table ends
+    std::exception_ptr EXC_;
+};
+
+// The cases of the table: on worker threads when they are many and nothing can
+// speak during a case, else in turn.
+void table_cases(common::Channels& io, RunLoop& D, STATE& S, int WORKERS)
+{
+    // The monitor writes during the cases, and a typed species' values are asked on
+    // the console: in turn.
+    bool QUIET = S.MONLEV == 0;
+    for (int J = 1; J <= S.NS; ++J)
+        if (S.IFILE(J) < 0) QUIET = false;
+    const int NCASES = D.NPT * D.NTT;
+    int NWORK = WORKERS;
+    if (WORKERS == TABLE_AUTO) {
+        // Starting a thread costs about as much as a case: a few cases are solved in
+        // turn.
+        const unsigned HC = std::thread::hardware_concurrency();
+        NWORK = (int)std::min(HC, 8u);
+        if (NCASES < 16) NWORK = 0;
+        NWORK = std::min(NWORK, NCASES / 4);
+        if (NWORK < 2) NWORK = 0;
+    }
+    if (!QUIET || NWORK <= 0 || NCASES < 1) {
+        cases_in_turn(io, D, S);
+        return;
+    }
+    CASEPOOL POOL(D, S, NWORK);
+    if (!POOL.running()) {
+        cases_in_turn(io, D, S);
+        return;
+    }
+    POOL.write(io, S);
+}
+
 }  // namespace
 
 // table_run: every pressure (outer) at every temperature (inner), each a (T,P) run
 // from a fresh estimate.  The first failure ends the table; the rows written so far
 // stay.  D.KSAVE becomes 2 when the rows go to the file D.SAVNAM (open on IUSAV), else 0.
-void table_run(common::Channels& io, RunLoop& D, STATE& S)
+void table_run(common::Channels& io, RunLoop& D, STATE& S, int WORKERS)
 {
     const int CON = common::IUCON;
     // 1. Sound speed.
@@ -74,47 +396,8 @@ void table_run(common::Channels& io, RunLoop& D, STATE& S)
     D.LNA = 0;
     D.KLAST = 0;
     S.MODEI = engine::modei::TP;
-
     // 7. The cases.
-    std::string ROW;
-    for (int I = 1; I <= D.NPT; ++I) {
-        const double PATM = (double)D.PTAB(I);
-        S.P = common::ATM * PATM;
-        for (int J = 1; J <= D.NTT; ++J) {
-            S.T = (double)D.TTAB(J);
-            engine::SPROP(S, engine::emode::FRESH);
-            if (S.IERR != 0) session_failed(io, EXIT_RUNFAILED);
-            if (S.IERR == engine::ierr::POPULATIONS) {
-                WRITE(io, CON, "(/'  IMPOSSIBLE populations; try again.'/)");
-                return;
-            }
-            if (S.IERR != 0) {
-                WRITE(io, CON, "(/' The calculation FAILED for T =', F8.2,'   P =',1PE12.4,' atm.'/)",
-                      FLIST().r(S.T).r(PATM));
-                failure_request(io);
-                return;
-            }
-            // The sound speed's evaluations leave the composition of the last of
-            // them, at (T, 0.995 P): the row and its warnings show the case's own.
-            // Without the sound speed GSOUND evaluates nothing, and there is nothing
-            // to keep.
-            if (S.KSOUND != 0) {
-                const engine::COMPOSITION CASE = S;
-                engine::GSOUND(S);
-                static_cast<engine::COMPOSITION&>(S) = CASE;
-            } else {
-                engine::GSOUND(S);
-            }
-            table_row(io, S, PATM, ROW);
-            common::ENDREC(io, CON);
-            common::WRITETEXT(io, CON, ROW);
-            WARNEX(io, S, CON);
-            if (D.KSAVE != 0) {
-                common::WRITETEXT(io, IUSAV, ROW);
-                WARNEX(io, S, IUSAV);
-            }
-        }
-    }
+    table_cases(io, D, S, WORKERS);
 }
 
 // TABTPL: the column labels as they stand over the console rows; the species
