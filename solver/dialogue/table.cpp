@@ -104,14 +104,14 @@ void case_failed(common::Channels& io, const STATE& S, double PATM)
     failure_request(io);
 }
 
-// The cases one after the other in S.
-void cases_in_turn(common::Channels& io, RunLoop& D, STATE& S)
+// The cases one after the other in S, from case FROM (0-based, pressures outer).
+void cases_in_turn(common::Channels& io, RunLoop& D, STATE& S, int FROM = 0)
 {
     std::string ROW;
-    for (int I = 1; I <= D.NPT; ++I) {
+    for (int I = FROM / D.NTT + 1; I <= D.NPT; ++I) {
         const double PATM = (double)D.PTAB(I);
         S.P = common::ATM * PATM;
-        for (int J = 1; J <= D.NTT; ++J) {
+        for (int J = I == FROM / D.NTT + 1 ? FROM % D.NTT + 1 : 1; J <= D.NTT; ++J) {
             S.T = (double)D.TTAB(J);
             if (solve_case(S) != 0) {
                 case_failed(io, S, PATM);
@@ -149,14 +149,15 @@ struct STRINGBUF : std::streambuf {
 // of the last one written, so that what waits to be written stays small: per case
 // its row, its code, and for the warnings its T and which species have mols.  After
 // a failed case no worker claims another one; the cases before it are all claimed,
-// so their rows are written, then the failure, and the cases claimed after it are
-// dropped.  The calling thread's state then becomes that of the worker that solved
-// the last case written or the failed one, as the cases in turn leave it.
+// so their rows are written, and the cases claimed after it are dropped.  The
+// calling thread's state then becomes what the cases in turn leave: that of the
+// worker that solved the last case, or the failed case solved again after the case
+// before it.
 class CASEPOOL {
 public:
     static constexpr int WINDOW = 64;
 
-    CASEPOOL(const RunLoop& D, const STATE& S, int NWORK) : D_(D), NCASES_(D.NPT * D.NTT)
+    CASEPOOL(RunLoop& D, const STATE& S, int NWORK) : D_(D), NCASES_(D.NPT * D.NTT)
     {
         SLOTS_.resize(WINDOW);
         WORK_.reserve((size_t)NWORK);
@@ -200,9 +201,21 @@ public:
                     std::rethrow_exception(EXC_);
                 }
             }
-            const double PATM = (double)D_.PTAB(K / D_.NTT + 1);
-            if (!C.MON.empty()) common::WRITETEXT(io, S.MONOUT, C.MON);
-            if (C.IERR != 0 || K == NCASES_ - 1) {
+            if (C.IERR != 0) {
+                // A failed case leaves in the state some of what the case before it
+                // left (the masses of its last evaluation): the case before is solved
+                // again here, then the table goes on in turn from the failed case,
+                // as the cases in turn end it.
+                stop();
+                if (K > 0) {
+                    S.P = common::ATM * (double)D_.PTAB((K - 1) / D_.NTT + 1);
+                    S.T = (double)D_.TTAB((K - 1) % D_.NTT + 1);
+                    solve_case(S);
+                }
+                cases_in_turn(io, D_, S, K);
+                return;
+            }
+            if (K == NCASES_ - 1) {
                 // The last case: the state its worker leaves is the table's.
                 stop();
                 common::Channels* IO = S.IO;
@@ -210,20 +223,19 @@ public:
                 S = WORK_[(size_t)C.WORKER]->S;
                 S.IO = IO;
                 S.MONOUT = MONOUT;
-                if (C.IERR != 0) {
-                    case_failed(io, S, PATM);
-                    return;
-                }
             }
+            if (!C.MON.empty()) common::WRITETEXT(io, S.MONOUT, C.MON);
             WX->T = C.T;
             for (int J = 1; J <= S.NS; ++J) WX->MOLS(J) = (C.PRESENT >> (J - 1) & 1u) != 0 ? 1.0 : 0.0;
             write_case(io, D_, C.ROW, *WX);
+            bool WAKE = false;
             {
                 std::lock_guard<std::mutex> L(M_);
                 C.CASE = -1;
                 DONE_ = K + 1;
+                WAKE = IDLE_ > 0;
             }
-            if (IDLE_ > 0) WORKCV_.notify_one();
+            if (WAKE) WORKCV_.notify_one();
         }
     }
 
@@ -314,7 +326,7 @@ private:
             if (X->T.joinable()) X->T.join();
     }
 
-    const RunLoop& D_;
+    RunLoop& D_;
     const int NCASES_;
     std::vector<std::unique_ptr<WORKER>> WORK_;
     std::vector<SLOT> SLOTS_;
