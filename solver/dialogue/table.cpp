@@ -6,17 +6,19 @@
 //           labels, each 10 characters wide, so every number lands under its label
 //   LOTHLP  how to load the file in LOTUS 123
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "common/channel.h"
 #include "common/dialog.h"
@@ -153,13 +155,17 @@ struct STRINGBUF : std::streambuf {
 // calling thread's state then becomes what the cases in turn leave: that of the
 // worker that solved the last case, or the failed case solved again after the case
 // before it.
+//
+// The counters and the slots' case numbers are atomic: a worker claims a case by one
+// increment, and the writer finds a case solved by one load.  A case is written every
+// few microseconds, so the writer waits for the next one a few microseconds before it
+// sleeps (a sleep and its wake-up cost about as much as the writing of a row).
 class CASEPOOL {
 public:
     static constexpr int WINDOW = 64;
 
-    CASEPOOL(RunLoop& D, const STATE& S, int NWORK) : D_(D), NCASES_(D.NPT * D.NTT)
+    CASEPOOL(RunLoop& D, const STATE& S, int NWORK) : D_(D), NCASES_(D.NPT * D.NTT), LIMIT_(NCASES_)
     {
-        SLOTS_.resize(WINDOW);
         WORK_.reserve((size_t)NWORK);
         for (int W = 0; W < NWORK; ++W) {
             auto X = std::make_unique<WORKER>(S);
@@ -190,16 +196,11 @@ public:
         // The warnings read the state's T and mols; this copy gets each case's.
         const auto WX = std::make_unique<STATE>(S);
         for (int K = 0; K < NCASES_; ++K) {
-            SLOT& C = SLOTS_[(size_t)(K % WINDOW)];
-            {
-                std::unique_lock<std::mutex> L(M_);
-                WANTED_ = K;
-                MAINCV_.wait(L, [&] { return C.CASE == K || ERROR_; });
-                if (ERROR_) {
-                    L.unlock();
-                    stop();
-                    std::rethrow_exception(EXC_);
-                }
+            SLOT& C = SLOTS_[K % WINDOW];
+            await(C.CASE, K);
+            if (C.IERR == THROWN) {
+                stop();
+                std::rethrow_exception(C.EXC);
             }
             if (C.IERR != 0) {
                 // A failed case leaves in the state some of what the case before it
@@ -228,14 +229,10 @@ public:
             WX->T = C.T;
             for (int J = 1; J <= S.NS; ++J) WX->MOLS(J) = (C.PRESENT >> (J - 1) & 1u) != 0 ? 1.0 : 0.0;
             write_case(io, D_, C.ROW, *WX);
-            bool WAKE = false;
-            {
-                std::lock_guard<std::mutex> L(M_);
-                C.CASE = -1;
-                DONE_ = K + 1;
-                WAKE = IDLE_ > 0;
-            }
-            if (WAKE) WORKCV_.notify_one();
+            // The slot is free, and the window moves on.
+            C.CASE.store(-1, std::memory_order_relaxed);
+            DONE_.store(K + 1, std::memory_order_release);
+            DONE_.notify_all();
         }
     }
 
@@ -245,48 +242,62 @@ private:
         common::Channels IO;     // ... channels (a format memo) ...
         STRINGBUF BUF;           // ... and console
         std::ostream CON{&BUF};
-        std::string ROW;
         std::thread T;
         explicit WORKER(const STATE& S0) : S(S0) {}
     };
     // A case solved, waiting to be written.
+    static constexpr int THROWN = -1;  // IERR: the worker met an exception (EXC)
     struct SLOT {
-        int CASE = -1;           // the case (0-based, pressures outer), -1 free
-        int IERR = 0;            // its code (0 solved)
-        int WORKER = 0;          // the worker that solved it
-        double T = 0.0;          // the state's T and the species with mols (bit J-1)
+        std::atomic<int> CASE{-1};  // the case (0-based, pressures outer); -1 free
+        int IERR = 0;               // its code (0 solved)
+        int WORKER = 0;             // the worker that solved it
+        double T = 0.0;             // the state's T and the species with mols (bit J-1)
         std::uint32_t PRESENT = 0;
-        std::string ROW;         // the row
-        std::string MON;         // what the engine wrote on the console
+        std::string ROW;            // the row
+        std::string MON;            // what the engine wrote on the console
+        std::exception_ptr EXC;
     };
     static_assert(engine::MAXS <= 32, "the species with mols are bits of one word");
+
+    // Until A holds V: a short spin, then sleeps until it changes.
+    static void await(const std::atomic<int>& A, int V)
+    {
+        int X = A.load(std::memory_order_acquire);
+        if (X == V) return;
+        const auto END = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        for (int N = 1; X != V; ++N) {
+            _mm_pause();
+            X = A.load(std::memory_order_acquire);
+            if (N % 64 == 0 && std::chrono::steady_clock::now() > END) break;
+        }
+        while (X != V) {
+            A.wait(X, std::memory_order_acquire);
+            X = A.load(std::memory_order_acquire);
+        }
+    }
 
     void work(int W)
     {
         WORKER& X = *WORK_[(size_t)W];
-        try {
-            for (;;) {
-                int K = 0;
-                {
-                    std::unique_lock<std::mutex> L(M_);
-                    ++IDLE_;
-                    WORKCV_.wait(L, [&] { return STOP_ || NEXT_ >= LIMIT_ || NEXT_ < DONE_ + WINDOW; });
-                    --IDLE_;
-                    if (STOP_ || NEXT_ >= LIMIT_) return;
-                    K = NEXT_++;
-                }
+        for (;;) {
+            const int K = NEXT_.fetch_add(1, std::memory_order_relaxed);
+            if (K >= LIMIT_.load(std::memory_order_acquire)) return;
+            // The window: the slot of case K is free when case K - WINDOW is written.
+            for (int DONE = DONE_.load(std::memory_order_acquire); K >= DONE + WINDOW;
+                 DONE = DONE_.load(std::memory_order_acquire))
+                DONE_.wait(DONE, std::memory_order_acquire);
+            if (STOP_.load(std::memory_order_acquire)) return;
+            SLOT& C = SLOTS_[K % WINDOW];
+            C.WORKER = W;
+            try {
                 STATE& S = X.S;
                 const double PATM = (double)D_.PTAB(K / D_.NTT + 1);
                 S.P = common::ATM * PATM;
                 S.T = (double)D_.TTAB(K % D_.NTT + 1);
-                const int IERR = solve_case(S);
-                // The slot is free: its last case was written (K < DONE_ + WINDOW).
-                SLOT& C = SLOTS_[(size_t)(K % WINDOW)];
-                C.IERR = IERR;
-                C.WORKER = W;
+                C.IERR = solve_case(S);
                 C.MON.swap(X.BUF.TEXT);
                 X.BUF.TEXT.clear();
-                if (IERR == 0) {
+                if (C.IERR == 0) {
                     table_row(X.IO, S, PATM, C.ROW);
                     C.T = S.T;
                     std::uint32_t B = 0;
@@ -294,34 +305,30 @@ private:
                         if (S.MOLS(J) != 0.0) B |= 1u << (J - 1);
                     C.PRESENT = B;
                 }
-                bool WAKE = false;
-                {
-                    std::lock_guard<std::mutex> L(M_);
-                    C.CASE = K;
-                    if (IERR != 0 && K + 1 < LIMIT_) LIMIT_ = K + 1;  // no case after it
-                    WAKE = K == WANTED_;
-                }
-                if (WAKE) MAINCV_.notify_one();
-                if (IERR != 0) WORKCV_.notify_all();
+            } catch (...) {
+                C.IERR = THROWN;
+                C.EXC = std::current_exception();
             }
-        } catch (...) {
-            std::lock_guard<std::mutex> L(M_);
-            if (!ERROR_) EXC_ = std::current_exception();
-            ERROR_ = true;
-            STOP_ = true;
-            MAINCV_.notify_one();
-            WORKCV_.notify_all();
+            // No case after a failed one is claimed.
+            if (C.IERR != 0) {
+                int L = LIMIT_.load(std::memory_order_relaxed);
+                while (K + 1 < L && !LIMIT_.compare_exchange_weak(L, K + 1, std::memory_order_release)) {
+                }
+            }
+            const int FAILED = C.IERR;
+            C.CASE.store(K, std::memory_order_release);
+            C.CASE.notify_one();
+            if (FAILED != 0) return;
         }
     }
 
-    // Every worker told to stop, and joined.
+    // Every worker told to stop, and joined.  The window is opened wide, so that a
+    // worker waiting for it wakes and sees the stop.
     void stop()
     {
-        {
-            std::lock_guard<std::mutex> L(M_);
-            STOP_ = true;
-        }
-        WORKCV_.notify_all();
+        STOP_.store(true, std::memory_order_release);
+        DONE_.store(NCASES_ + WINDOW, std::memory_order_release);
+        DONE_.notify_all();
         for (auto& X : WORK_)
             if (X->T.joinable()) X->T.join();
     }
@@ -329,18 +336,11 @@ private:
     RunLoop& D_;
     const int NCASES_;
     std::vector<std::unique_ptr<WORKER>> WORK_;
-    std::vector<SLOT> SLOTS_;
-    std::mutex M_;
-    std::condition_variable MAINCV_;  // a case solved (the one the writer waits for)
-    std::condition_variable WORKCV_;  // a slot free, or the end
-    int NEXT_ = 0;                    // the next case to claim ...
-    int LIMIT_ = NCASES_;             // ... below this one (a failed case + 1)
-    int DONE_ = 0;                    // the cases written
-    int WANTED_ = -1;                 // the case the writer waits for
-    int IDLE_ = 0;                    // workers waiting for a slot
-    bool STOP_ = false;
-    bool ERROR_ = false;              // a worker failed (EXC_): the table ends
-    std::exception_ptr EXC_;
+    SLOT SLOTS_[WINDOW];
+    std::atomic<int> NEXT_{0};     // the next case to claim ...
+    std::atomic<int> LIMIT_;       // ... below this one (a failed case + 1)
+    std::atomic<int> DONE_{0};     // the cases written
+    std::atomic<bool> STOP_{false};
 };
 
 // The cases of the table: on worker threads when they are many and nothing can
