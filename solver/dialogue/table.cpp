@@ -355,13 +355,12 @@ void table_cases(common::Channels& io, RunLoop& D, STATE& S, int WORKERS)
     const int NCASES = D.NPT * D.NTT;
     int NWORK = WORKERS;
     if (WORKERS == TABLE_AUTO) {
-        // Starting a thread costs about as much as a case: a few cases are solved in
-        // turn.
+        // A worker costs about three cases more than the cases it solves (its start,
+        // its first case without the engine's memos, its end): one per 12 cases, and
+        // fewer than 64 cases are solved in turn.
         const unsigned HC = std::thread::hardware_concurrency();
-        NWORK = (int)std::min(HC, 8u);
-        if (NCASES < 16) NWORK = 0;
-        NWORK = std::min(NWORK, NCASES / 4);
-        if (NWORK < 2) NWORK = 0;
+        NWORK = std::min({(int)std::min(HC, 8u), NCASES / 12});
+        if (NCASES < 64 || NWORK < 2) NWORK = 0;
     }
     if (!QUIET || NWORK <= 0 || NCASES < 1) {
         cases_in_turn(io, D, S);
