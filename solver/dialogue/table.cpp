@@ -107,7 +107,7 @@ void case_failed(common::Channels& io, const STATE& S, double PATM)
 }
 
 // The cases one after the other in S, from case FROM (0-based, pressures outer).
-void cases_in_turn(common::Channels& io, RunLoop& D, STATE& S, int FROM = 0)
+void cases_in_turn(common::Channels& io, const RunLoop& D, STATE& S, int FROM = 0)
 {
     std::string ROW;
     for (int I = FROM / D.NTT + 1; I <= D.NPT; ++I) {
@@ -127,7 +127,8 @@ void cases_in_turn(common::Channels& io, RunLoop& D, STATE& S, int FROM = 0)
 
 // A stream buffer that appends to a string: the console of a worker, where the
 // engine's monitor would write (it writes nothing at level 0, the only level at
-// which the cases run on workers; whatever it wrote would still be written in turn).
+// which the cases run on workers; whatever it wrote would still be written in turn,
+// before the row).
 struct STRINGBUF : std::streambuf {
     std::string TEXT;
     int overflow(int C) override
@@ -164,14 +165,14 @@ class CASEPOOL {
 public:
     static constexpr int WINDOW = 64;
 
-    CASEPOOL(RunLoop& D, const STATE& S, int NWORK) : D_(D), NCASES_(D.NPT * D.NTT), LIMIT_(NCASES_)
+    CASEPOOL(const RunLoop& D, const STATE& S, int NWORK) : D_(D), NCASES_(D.NPT * D.NTT), LIMIT_(NCASES_)
     {
         WORK_.reserve((size_t)NWORK);
         for (int W = 0; W < NWORK; ++W) {
             auto X = std::make_unique<WORKER>(S);
             X->S.IO = &X->IO;
             X->S.MONOUT = common::IUCON;
-            common::CONSOLE(X->IO, nullptr, &X->CON);
+            common::CONSOLE(X->IO, &X->NOIN, &X->CON);
             WORK_.push_back(std::move(X));
         }
         // Threads that cannot be had leave the cases to those that could.
@@ -240,8 +241,9 @@ private:
     struct WORKER {
         STATE S;                 // the worker's own state ...
         common::Channels IO;     // ... channels (a format memo) ...
-        STRINGBUF BUF;           // ... and console
+        STRINGBUF BUF;           // ... and console, which nothing can be read from
         std::ostream CON{&BUF};
+        std::istream NOIN{nullptr};
         std::thread T;
         explicit WORKER(const STATE& S0) : S(S0) {}
     };
@@ -333,7 +335,7 @@ private:
             if (X->T.joinable()) X->T.join();
     }
 
-    RunLoop& D_;
+    const RunLoop& D_;
     const int NCASES_;
     std::vector<std::unique_ptr<WORKER>> WORK_;
     SLOT SLOTS_[WINDOW];
