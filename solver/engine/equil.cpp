@@ -167,12 +167,19 @@ struct CONDNUM {
 // Step 3 of the pass evaluation for NC pairs of atoms from pair P0 (NC 1 or 2): the
 // sums over all the species, phase by phase, of the atoms of these pairs (see
 // evaluate_nb).  A base species adds nothing to the sums of the other atoms: its
-// term there is +0 for DCPH and DM, -0 for HC and SC.  That is exact: x + -0 is x for
-// every x, and a sum that starts at +0 (DCPH, QC) is never -0, so that adding +0 (or 0
-// times an atom number) leaves it as it is; a maximum of magnitudes is never below 0.
+// term there is +0 for DCPH and DM, -0 for HC.  That is exact: x + -0 is x for every
+// x, and a sum that starts at +0 (DCPH, QC) is never -0, so that adding +0 (or 0 times
+// an atom number) leaves it as it is; a maximum of magnitudes is never below 0.
+// SC, the largest |CN(k,j) X(j) PMOLS(m)|, is taken phase by phase from DM, the
+// largest |CN(k,j) X(j)| of the phase: a rounded product is monotone in each factor,
+// so the largest |t PMOLS(m)| over the terms t of a phase is |PMOLS(m)| times the
+// largest |t|, rounded, the same value.  The maximum instruction ignores a NaN on
+// the side of the new value, as the comparison of the terms did: a NaN term t (which
+// DM ignores) or a NaN product 0 * inf (where DM times |PMOLS(m)| is one too, or is
+// another term's) leaves SC as the terms leave it.
 template <int NC>
 [[gnu::always_inline]] inline void population_sums(STATE& S, CONDNUM& CC, int NB, int P0, double* PERR,
-                                                   double* HC, double* SP, double* SC)
+                                                   double* HC, v2d& RMAX, v2d& CMAX)
 {
     EQVARS& Q = S.KEEP.EQ;
     const v2d ONE = splat(1.0), NEG0 = splat(-0.0);
@@ -222,7 +229,6 @@ template <int NC>
                     VDM[C] = _mm_max_pd(vabs(T), VDM[C]);
                     VDCPH[C] = _mm_add_pd(VDCPH[C], T);
                     T = _mm_mul_pd(T, PM);
-                    VSC[C] = _mm_max_pd(vabs(T), VSC[C]);
                     VHC[C] = _mm_add_pd(VHC[C], T);
                     store(TI + 2 * C, T);
                 }
@@ -234,15 +240,16 @@ template <int NC>
                     VDM[C] = _mm_max_pd(vabs(T), VDM[C]);
                     VDCPH[C] = _mm_add_pd(VDCPH[C], T);
                     T = _mm_or_pd(_mm_and_pd(_mm_mul_pd(T, PM), MK), _mm_andnot_pd(MK, NEG0));
-                    VSC[C] = _mm_max_pd(vabs(T), VSC[C]);
                     VHC[C] = _mm_add_pd(VHC[C], T);
                     store(TI + 2 * C, T);
                 }
             }
         }
-        // A sum lost in rounding is exactly zero.
+        // SC from the phase's DM; a sum lost in rounding is exactly zero.
+        const v2d APM = vabs(PM);
 #pragma GCC unroll 2
         for (int C = 0; C < NC; ++C) {
+            VSC[C] = _mm_max_pd(_mm_mul_pd(VDM[C], APM), VSC[C]);
             const int K1 = O + 2 * C + 1, K2 = K1 + 1;
             alignas(16) double DPH[2], DCPH[2];
             store(DPH, VDPH[C]);
@@ -255,12 +262,18 @@ template <int NC>
             }
         }
     }
+    // The relative errors of these atoms, RR(k) = |PERR(k)| / SP(k), 0 where SP(k) =
+    // 0, and |HC(k)| / SC(k) likewise (a pair's second atom beyond NB has SP = SC = 0,
+    // so 0), into the largest of each kind so far (see evaluate_nb).
+    const v2d ZERO = _mm_setzero_pd();
 #pragma GCC unroll 2
     for (int C = 0; C < NC; ++C) {
         store(PERR + O + 2 * C, VPERR[C]);
         store(HC + O + 2 * C, VHC[C]);
-        store(SP + O + 2 * C, VSP[C]);
-        store(SC + O + 2 * C, VSC[C]);
+        const v2d RR = _mm_andnot_pd(_mm_cmpeq_pd(VSP[C], ZERO), _mm_div_pd(vabs(VPERR[C]), VSP[C]));
+        const v2d CR = _mm_andnot_pd(_mm_cmpeq_pd(VSC[C], ZERO), _mm_div_pd(vabs(VHC[C]), VSC[C]));
+        RMAX = _mm_max_pd(RR, RMAX);
+        CMAX = _mm_max_pd(CR, CMAX);
     }
 }
 
@@ -347,24 +360,28 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
     //    which only the steps of the Newton kind read (form_qc).
     const int NPK = (NB + 1) / 2;  // pairs of atoms
     for (int K = 1; K <= NB; ++K) Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
-    alignas(16) double PERR[MAXA], HC[MAXA], SP[MAXA], SC[MAXA];
+    //    The relative errors RERR and CERR, from 0, are the largest over the atoms of
+    //      RR(k) = |PERR(k)| / SP(k) (0 where SP(k) = 0),  and of |HC(k)| / SC(k),
+    //    a NaN ratio passed over (RR > RERR does not hold for it): the ratios of two
+    //    atoms side by side, their largest in each element of a pair, then of the
+    //    two.  A ratio is never -0, so the largest of them is the same value in any
+    //    order, and the maximum instruction keeps its second operand, the largest so
+    //    far, when the first is a NaN.
+    alignas(16) double PERR[MAXA], HC[MAXA];
+    v2d RMAX = _mm_setzero_pd(), CMAX = _mm_setzero_pd();
     // Two pairs at a time (the sums of four atoms in registers).
     for (int P = 0; P < NPK; P += 2) {
         if (P + 1 < NPK)
-            population_sums<2>(S, CC, NB, P, PERR, HC, SP, SC);
+            population_sums<2>(S, CC, NB, P, PERR, HC, RMAX, CMAX);
         else
-            population_sums<1>(S, CC, NB, P, PERR, HC, SP, SC);
+            population_sums<1>(S, CC, NB, P, PERR, HC, RMAX, CMAX);
     }
-    Q.RERR = 0.0;
-    Q.CERR = 0.0;
     for (int K = 1; K <= NB; ++K) {
         Q.PERR(K) = PERR[K - 1];
         Q.HC(K) = HC[K - 1];
-        double RR = SP[K - 1] != 0.0 ? std::fabs(Q.PERR(K)) / SP[K - 1] : 0.0;
-        if (RR > Q.RERR) Q.RERR = RR;
-        RR = SC[K - 1] != 0.0 ? std::fabs(Q.HC(K)) / SC[K - 1] : 0.0;
-        if (RR > Q.CERR) Q.CERR = RR;
     }
+    Q.RERR = _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(RMAX, RMAX), RMAX));
+    Q.CERR = _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(CMAX, CMAX), CMAX));
 }
 
 // QC(k,l) = sum over the species of the pass of N(IB(l),j) CN(k,j) X(j) PMOLS(m), from
