@@ -976,6 +976,33 @@ Next phase_step(STATE& S, CONDNUM& CC)
     return Next::pass;
 }
 
+// Full Newton step 3 after QC: the system in AMAT, column by column (NBF > 0 the
+// number of independent atoms known when compiling, as for evaluate_nb).
+template <int NBF>
+void full_matrix(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    const int NB = NBF > 0 ? NBF : S.NB;
+    if (NB < 0 || NB > MAXA) __builtin_unreachable();
+    const int NPA = Q.NPA;
+#pragma GCC unroll 8
+    for (int L = 1; L <= NB; ++L)
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K) S.AMAT(K, L) = Q.QC(K, L);
+    for (int P = 1; P <= NPA; ++P) {
+        const int M = Q.LPH(P);
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K) {
+            S.AMAT(K, NB + P) = Q.DCPH(K, M);
+            S.AMAT(NB + P, K) = Q.DPH(K, M);
+        }
+        for (int QQ = 1; QQ <= NPA; ++QQ) S.AMAT(NB + P, NB + QQ) = 0.0;
+    }
+#pragma GCC unroll 8
+    for (int K = 1; K <= NB; ++K) S.AMAT(K, RHS) = -Q.HC(K);
+    for (int P = 1; P <= NPA; ++P) S.AMAT(NB + P, RHS) = 1.0 - Q.Z(Q.LPH(P));
+}
+
 // Full Newton steps 2-3: the phases that take part (present, or wanting to appear),
 // and the system of the conditioned population equations and the mol-fraction sums
 // together, for the element-potential changes and the phase-mol changes.
@@ -998,16 +1025,16 @@ void full_system(STATE& S, CONDNUM& CC)
     Q.NTOT = S.NB + Q.NPA;
     // 3.
     form_qc(S, CC);
-    for (int K = 1; K <= S.NB; ++K) {
-        for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
-        for (int P = 1; P <= Q.NPA; ++P) S.AMAT(K, S.NB + P) = Q.DCPH(K, Q.LPH(P));
-        S.AMAT(K, RHS) = -Q.HC(K);
-    }
-    for (int P = 1; P <= Q.NPA; ++P) {
-        const int M = Q.LPH(P);
-        for (int K = 1; K <= S.NB; ++K) S.AMAT(S.NB + P, K) = Q.DPH(K, M);
-        for (int QQ = 1; QQ <= Q.NPA; ++QQ) S.AMAT(S.NB + P, S.NB + QQ) = 0.0;
-        S.AMAT(S.NB + P, RHS) = 1.0 - Q.Z(M);
+    switch (S.NB) {
+    case 1: return full_matrix<1>(S);
+    case 2: return full_matrix<2>(S);
+    case 3: return full_matrix<3>(S);
+    case 4: return full_matrix<4>(S);
+    case 5: return full_matrix<5>(S);
+    case 6: return full_matrix<6>(S);
+    case 7: return full_matrix<7>(S);
+    case 8: return full_matrix<8>(S);
+    default: return full_matrix<0>(S);
     }
 }
 
