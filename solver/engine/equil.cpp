@@ -327,6 +327,10 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
         const v2d SIGN = _mm_castsi128_pd(_mm_set1_epi64x((long long)0x8000000000000000ULL));
         const v2d XMAX = splat(EXPG_XMAX), XMIN = splat(EXPG_XMIN);
         v2d LAM[MAXA];
+        // (The code of any number of atoms clears the others, which it never reads,
+        // since the optimiser cannot always tell.)
+        if constexpr (NBF == 0)
+            for (int K = 0; K < MAXA; ++K) LAM[K] = _mm_setzero_pd();
 #pragma GCC unroll 8
         for (int K = 0; K < NB; ++K) LAM[K] = splat(S.LAMDA(K + 1));
         const double* G = &S.G(1);
@@ -597,6 +601,36 @@ Next phase_step(STATE& S, CONDNUM& CC);
 // Full Newton-Raphson for element potentials and phase mols (KMODE = 3).
 Next full_newton_step(STATE& S, CONDNUM& CC);
 
+// Descent step 4, the curvature QHSOB2 = sum over the species of the pass of
+// X(j) PMOLS(m) F(j)^2, F(j) = RR sum over k of N(IB(k),j) PERR(k), each sum from 0 in
+// the order of its terms (NBF > 0 the number of independent atoms known when
+// compiling, as for evaluate_nb).
+template <int NBF>
+double curvature(const STATE& S, const CONDNUM& CC, double RR)
+{
+    const EQVARS& Q = S.KEEP.EQ;
+    const int NB = NBF > 0 ? NBF : S.NB;
+    if (NB < 0 || NB > MAXA) __builtin_unreachable();
+    double PE[MAXA];
+#pragma GCC unroll 8
+    for (int K = 0; K < NB; ++K) PE[K] = Q.PERR(K + 1);
+    double QH = 0.0;
+    int I = 0;
+    for (int M = 1; M <= S.NP; ++M) {
+        const double PM = S.PMOLS(M);
+        for (const int IE = CC.JEND[M]; I < IE; ++I) {
+            const int J = CC.JS[I];
+            const double* const NIJ = &CC.MM.ni(1, J);
+            double SN = 0.0;
+#pragma GCC unroll 8
+            for (int K = 0; K < NB; ++K) SN += NIJ[K] * PE[K];
+            const double F = RR * SN;
+            QH += S.X(J) * PM * (F * F);
+        }
+    }
+    return QH;
+}
+
 Next descent_step(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
@@ -623,17 +657,16 @@ Next descent_step(STATE& S, CONDNUM& CC)
     // 4. Curvature: the second derivative of W along the direction (the atom
     //    numbers N(IB(k),j) as the reals of the memo, which the pass evaluation left
     //    formed for this basis; the species that take part as it listed them).
-    Q.QHSOB2 = 0.0;
-    int I = 0;
-    for (int M = 1; M <= S.NP; ++M) {
-        for (const int IE = CC.JEND[M]; I < IE; ++I) {
-            const int J = CC.JS[I];
-            const double* const NIJ = &CC.MM.ni(1, J);
-            double SN = 0.0;
-            for (int K = 1; K <= S.NB; ++K) SN += NIJ[K - 1] * Q.PERR(K);
-            const double F = RR * SN;
-            Q.QHSOB2 += S.X(J) * S.PMOLS(M) * (F * F);
-        }
+    switch (S.NB) {
+    case 1: Q.QHSOB2 = curvature<1>(S, CC, RR); break;
+    case 2: Q.QHSOB2 = curvature<2>(S, CC, RR); break;
+    case 3: Q.QHSOB2 = curvature<3>(S, CC, RR); break;
+    case 4: Q.QHSOB2 = curvature<4>(S, CC, RR); break;
+    case 5: Q.QHSOB2 = curvature<5>(S, CC, RR); break;
+    case 6: Q.QHSOB2 = curvature<6>(S, CC, RR); break;
+    case 7: Q.QHSOB2 = curvature<7>(S, CC, RR); break;
+    case 8: Q.QHSOB2 = curvature<8>(S, CC, RR); break;
+    default: Q.QHSOB2 = curvature<0>(S, CC, RR); break;
     }
     // 5. No curvature: no minimum along the direction.
     if (Q.QHSOB2 <= 0.0) {
