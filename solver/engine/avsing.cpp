@@ -12,7 +12,11 @@
 
 namespace engine {
 
-void AVSING(STATE& S, int NN)
+namespace {
+
+// The rows of AMAT that are zero replaced, from the first (kept out of line: the
+// monitor line's list takes a large frame, which the test before it does not need).
+[[gnu::noinline]] void replace_zero_rows(STATE& S, int NN)
 {
     for (int K = 1; K <= S.NB; ++K) {
         bool ZERO = true;  // is every coefficient of row K exactly 0?
@@ -26,6 +30,21 @@ void AVSING(STATE& S, int NN)
             common::WRITE(*S.IO, S.MONOUT, "(' Avoiding singularity for base ',A)",
                           common::FLIST().a(S.SNAME(J)));
     }
+}
+
+}  // namespace
+
+void AVSING(STATE& S, int NN)
+{
+    // A row whose diagonal coefficient is not 0 is not zero (the diagonal of row k
+    // holds the terms of k's own base species); when that holds for every row, as it
+    // nearly always does, there is nothing to replace.
+    if (NN >= S.NB) {
+        bool DIAG0 = false;
+        for (int K = 1; K <= S.NB; ++K) DIAG0 |= S.AMAT(K, K) == 0.0;
+        if (!DIAG0) return;
+    }
+    replace_zero_rows(S, NN);
 }
 
 }  // namespace engine

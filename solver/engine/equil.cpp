@@ -167,12 +167,19 @@ struct CONDNUM {
 // Step 3 of the pass evaluation for NC pairs of atoms from pair P0 (NC 1 or 2): the
 // sums over all the species, phase by phase, of the atoms of these pairs (see
 // evaluate_nb).  A base species adds nothing to the sums of the other atoms: its
-// term there is +0 for DCPH and DM, -0 for HC and SC.  That is exact: x + -0 is x for
-// every x, and a sum that starts at +0 (DCPH, QC) is never -0, so that adding +0 (or 0
-// times an atom number) leaves it as it is; a maximum of magnitudes is never below 0.
+// term there is +0 for DCPH and DM, -0 for HC.  That is exact: x + -0 is x for every
+// x, and a sum that starts at +0 (DCPH, QC) is never -0, so that adding +0 (or 0 times
+// an atom number) leaves it as it is; a maximum of magnitudes is never below 0.
+// SC, the largest |CN(k,j) X(j) PMOLS(m)|, is taken phase by phase from DM, the
+// largest |CN(k,j) X(j)| of the phase: a rounded product is monotone in each factor,
+// so the largest |t PMOLS(m)| over the terms t of a phase is |PMOLS(m)| times the
+// largest |t|, rounded, the same value.  The maximum instruction ignores a NaN on
+// the side of the new value, as the comparison of the terms did: a NaN term t (which
+// DM ignores) or a NaN product 0 * inf (where DM times |PMOLS(m)| is one too, or is
+// another term's) leaves SC as the terms leave it.
 template <int NC>
 [[gnu::always_inline]] inline void population_sums(STATE& S, CONDNUM& CC, int NB, int P0, double* PERR,
-                                                   double* HC, double* SP, double* SC)
+                                                   double* HC, v2d& RMAX, v2d& CMAX)
 {
     EQVARS& Q = S.KEEP.EQ;
     const v2d ONE = splat(1.0), NEG0 = splat(-0.0);
@@ -222,7 +229,6 @@ template <int NC>
                     VDM[C] = _mm_max_pd(vabs(T), VDM[C]);
                     VDCPH[C] = _mm_add_pd(VDCPH[C], T);
                     T = _mm_mul_pd(T, PM);
-                    VSC[C] = _mm_max_pd(vabs(T), VSC[C]);
                     VHC[C] = _mm_add_pd(VHC[C], T);
                     store(TI + 2 * C, T);
                 }
@@ -234,15 +240,16 @@ template <int NC>
                     VDM[C] = _mm_max_pd(vabs(T), VDM[C]);
                     VDCPH[C] = _mm_add_pd(VDCPH[C], T);
                     T = _mm_or_pd(_mm_and_pd(_mm_mul_pd(T, PM), MK), _mm_andnot_pd(MK, NEG0));
-                    VSC[C] = _mm_max_pd(vabs(T), VSC[C]);
                     VHC[C] = _mm_add_pd(VHC[C], T);
                     store(TI + 2 * C, T);
                 }
             }
         }
-        // A sum lost in rounding is exactly zero.
+        // SC from the phase's DM; a sum lost in rounding is exactly zero.
+        const v2d APM = vabs(PM);
 #pragma GCC unroll 2
         for (int C = 0; C < NC; ++C) {
+            VSC[C] = _mm_max_pd(_mm_mul_pd(VDM[C], APM), VSC[C]);
             const int K1 = O + 2 * C + 1, K2 = K1 + 1;
             alignas(16) double DPH[2], DCPH[2];
             store(DPH, VDPH[C]);
@@ -255,12 +262,18 @@ template <int NC>
             }
         }
     }
+    // The relative errors of these atoms, RR(k) = |PERR(k)| / SP(k), 0 where SP(k) =
+    // 0, and |HC(k)| / SC(k) likewise (a pair's second atom beyond NB has SP = SC = 0,
+    // so 0), into the largest of each kind so far (see evaluate_nb).
+    const v2d ZERO = _mm_setzero_pd();
 #pragma GCC unroll 2
     for (int C = 0; C < NC; ++C) {
         store(PERR + O + 2 * C, VPERR[C]);
         store(HC + O + 2 * C, VHC[C]);
-        store(SP + O + 2 * C, VSP[C]);
-        store(SC + O + 2 * C, VSC[C]);
+        const v2d RR = _mm_andnot_pd(_mm_cmpeq_pd(VSP[C], ZERO), _mm_div_pd(vabs(VPERR[C]), VSP[C]));
+        const v2d CR = _mm_andnot_pd(_mm_cmpeq_pd(VSC[C], ZERO), _mm_div_pd(vabs(VHC[C]), VSC[C]));
+        RMAX = _mm_max_pd(RR, RMAX);
+        CMAX = _mm_max_pd(CR, CMAX);
     }
 }
 
@@ -314,6 +327,10 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
         const v2d SIGN = _mm_castsi128_pd(_mm_set1_epi64x((long long)0x8000000000000000ULL));
         const v2d XMAX = splat(EXPG_XMAX), XMIN = splat(EXPG_XMIN);
         v2d LAM[MAXA];
+        // (The code of any number of atoms clears the others, which it never reads,
+        // since the optimiser cannot always tell.)
+        if constexpr (NBF == 0)
+            for (int K = 0; K < MAXA; ++K) LAM[K] = _mm_setzero_pd();
 #pragma GCC unroll 8
         for (int K = 0; K < NB; ++K) LAM[K] = splat(S.LAMDA(K + 1));
         const double* G = &S.G(1);
@@ -347,24 +364,28 @@ void evaluate_nb(STATE& S, CONDNUM& CC)
     //    which only the steps of the Newton kind read (form_qc).
     const int NPK = (NB + 1) / 2;  // pairs of atoms
     for (int K = 1; K <= NB; ++K) Q.W -= S.A(S.IB(K)) * S.LAMDA(K);
-    alignas(16) double PERR[MAXA], HC[MAXA], SP[MAXA], SC[MAXA];
+    //    The relative errors RERR and CERR, from 0, are the largest over the atoms of
+    //      RR(k) = |PERR(k)| / SP(k) (0 where SP(k) = 0),  and of |HC(k)| / SC(k),
+    //    a NaN ratio passed over (RR > RERR does not hold for it): the ratios of two
+    //    atoms side by side, their largest in each element of a pair, then of the
+    //    two.  A ratio is never -0, so the largest of them is the same value in any
+    //    order, and the maximum instruction keeps its second operand, the largest so
+    //    far, when the first is a NaN.
+    alignas(16) double PERR[MAXA], HC[MAXA];
+    v2d RMAX = _mm_setzero_pd(), CMAX = _mm_setzero_pd();
     // Two pairs at a time (the sums of four atoms in registers).
     for (int P = 0; P < NPK; P += 2) {
         if (P + 1 < NPK)
-            population_sums<2>(S, CC, NB, P, PERR, HC, SP, SC);
+            population_sums<2>(S, CC, NB, P, PERR, HC, RMAX, CMAX);
         else
-            population_sums<1>(S, CC, NB, P, PERR, HC, SP, SC);
+            population_sums<1>(S, CC, NB, P, PERR, HC, RMAX, CMAX);
     }
-    Q.RERR = 0.0;
-    Q.CERR = 0.0;
     for (int K = 1; K <= NB; ++K) {
         Q.PERR(K) = PERR[K - 1];
         Q.HC(K) = HC[K - 1];
-        double RR = SP[K - 1] != 0.0 ? std::fabs(Q.PERR(K)) / SP[K - 1] : 0.0;
-        if (RR > Q.RERR) Q.RERR = RR;
-        RR = SC[K - 1] != 0.0 ? std::fabs(Q.HC(K)) / SC[K - 1] : 0.0;
-        if (RR > Q.CERR) Q.CERR = RR;
     }
+    Q.RERR = _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(RMAX, RMAX), RMAX));
+    Q.CERR = _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(CMAX, CMAX), CMAX));
 }
 
 // QC(k,l) = sum over the species of the pass of N(IB(l),j) CN(k,j) X(j) PMOLS(m), from
@@ -580,6 +601,36 @@ Next phase_step(STATE& S, CONDNUM& CC);
 // Full Newton-Raphson for element potentials and phase mols (KMODE = 3).
 Next full_newton_step(STATE& S, CONDNUM& CC);
 
+// Descent step 4, the curvature QHSOB2 = sum over the species of the pass of
+// X(j) PMOLS(m) F(j)^2, F(j) = RR sum over k of N(IB(k),j) PERR(k), each sum from 0 in
+// the order of its terms (NBF > 0 the number of independent atoms known when
+// compiling, as for evaluate_nb).
+template <int NBF>
+double curvature(const STATE& S, const CONDNUM& CC, double RR)
+{
+    const EQVARS& Q = S.KEEP.EQ;
+    const int NB = NBF > 0 ? NBF : S.NB;
+    if (NB < 0 || NB > MAXA) __builtin_unreachable();
+    double PE[MAXA];
+#pragma GCC unroll 8
+    for (int K = 0; K < NB; ++K) PE[K] = Q.PERR(K + 1);
+    double QH = 0.0;
+    int I = 0;
+    for (int M = 1; M <= S.NP; ++M) {
+        const double PM = S.PMOLS(M);
+        for (const int IE = CC.JEND[M]; I < IE; ++I) {
+            const int J = CC.JS[I];
+            const double* const NIJ = &CC.MM.ni(1, J);
+            double SN = 0.0;
+#pragma GCC unroll 8
+            for (int K = 0; K < NB; ++K) SN += NIJ[K] * PE[K];
+            const double F = RR * SN;
+            QH += S.X(J) * PM * (F * F);
+        }
+    }
+    return QH;
+}
+
 Next descent_step(STATE& S, CONDNUM& CC)
 {
     EQVARS& Q = S.KEEP.EQ;
@@ -606,17 +657,16 @@ Next descent_step(STATE& S, CONDNUM& CC)
     // 4. Curvature: the second derivative of W along the direction (the atom
     //    numbers N(IB(k),j) as the reals of the memo, which the pass evaluation left
     //    formed for this basis; the species that take part as it listed them).
-    Q.QHSOB2 = 0.0;
-    int I = 0;
-    for (int M = 1; M <= S.NP; ++M) {
-        for (const int IE = CC.JEND[M]; I < IE; ++I) {
-            const int J = CC.JS[I];
-            const double* const NIJ = &CC.MM.ni(1, J);
-            double SN = 0.0;
-            for (int K = 1; K <= S.NB; ++K) SN += NIJ[K - 1] * Q.PERR(K);
-            const double F = RR * SN;
-            Q.QHSOB2 += S.X(J) * S.PMOLS(M) * (F * F);
-        }
+    switch (S.NB) {
+    case 1: Q.QHSOB2 = curvature<1>(S, CC, RR); break;
+    case 2: Q.QHSOB2 = curvature<2>(S, CC, RR); break;
+    case 3: Q.QHSOB2 = curvature<3>(S, CC, RR); break;
+    case 4: Q.QHSOB2 = curvature<4>(S, CC, RR); break;
+    case 5: Q.QHSOB2 = curvature<5>(S, CC, RR); break;
+    case 6: Q.QHSOB2 = curvature<6>(S, CC, RR); break;
+    case 7: Q.QHSOB2 = curvature<7>(S, CC, RR); break;
+    case 8: Q.QHSOB2 = curvature<8>(S, CC, RR); break;
+    default: Q.QHSOB2 = curvature<0>(S, CC, RR); break;
     }
     // 5. No curvature: no minimum along the direction.
     if (Q.QHSOB2 <= 0.0) {
@@ -959,6 +1009,33 @@ Next phase_step(STATE& S, CONDNUM& CC)
     return Next::pass;
 }
 
+// Full Newton step 3 after QC: the system in AMAT, column by column (NBF > 0 the
+// number of independent atoms known when compiling, as for evaluate_nb).
+template <int NBF>
+void full_matrix(STATE& S)
+{
+    EQVARS& Q = S.KEEP.EQ;
+    const int NB = NBF > 0 ? NBF : S.NB;
+    if (NB < 0 || NB > MAXA) __builtin_unreachable();
+    const int NPA = Q.NPA;
+#pragma GCC unroll 8
+    for (int L = 1; L <= NB; ++L)
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K) S.AMAT(K, L) = Q.QC(K, L);
+    for (int P = 1; P <= NPA; ++P) {
+        const int M = Q.LPH(P);
+#pragma GCC unroll 8
+        for (int K = 1; K <= NB; ++K) {
+            S.AMAT(K, NB + P) = Q.DCPH(K, M);
+            S.AMAT(NB + P, K) = Q.DPH(K, M);
+        }
+        for (int QQ = 1; QQ <= NPA; ++QQ) S.AMAT(NB + P, NB + QQ) = 0.0;
+    }
+#pragma GCC unroll 8
+    for (int K = 1; K <= NB; ++K) S.AMAT(K, RHS) = -Q.HC(K);
+    for (int P = 1; P <= NPA; ++P) S.AMAT(NB + P, RHS) = 1.0 - Q.Z(Q.LPH(P));
+}
+
 // Full Newton steps 2-3: the phases that take part (present, or wanting to appear),
 // and the system of the conditioned population equations and the mol-fraction sums
 // together, for the element-potential changes and the phase-mol changes.
@@ -981,16 +1058,16 @@ void full_system(STATE& S, CONDNUM& CC)
     Q.NTOT = S.NB + Q.NPA;
     // 3.
     form_qc(S, CC);
-    for (int K = 1; K <= S.NB; ++K) {
-        for (int L = 1; L <= S.NB; ++L) S.AMAT(K, L) = Q.QC(K, L);
-        for (int P = 1; P <= Q.NPA; ++P) S.AMAT(K, S.NB + P) = Q.DCPH(K, Q.LPH(P));
-        S.AMAT(K, RHS) = -Q.HC(K);
-    }
-    for (int P = 1; P <= Q.NPA; ++P) {
-        const int M = Q.LPH(P);
-        for (int K = 1; K <= S.NB; ++K) S.AMAT(S.NB + P, K) = Q.DPH(K, M);
-        for (int QQ = 1; QQ <= Q.NPA; ++QQ) S.AMAT(S.NB + P, S.NB + QQ) = 0.0;
-        S.AMAT(S.NB + P, RHS) = 1.0 - Q.Z(M);
+    switch (S.NB) {
+    case 1: return full_matrix<1>(S);
+    case 2: return full_matrix<2>(S);
+    case 3: return full_matrix<3>(S);
+    case 4: return full_matrix<4>(S);
+    case 5: return full_matrix<5>(S);
+    case 6: return full_matrix<6>(S);
+    case 7: return full_matrix<7>(S);
+    case 8: return full_matrix<8>(S);
+    default: return full_matrix<0>(S);
     }
 }
 

@@ -173,6 +173,25 @@ TEST(Equil, AvsingReplacesAnAllZeroRowByTheBaseComposition)
     S.AMAT(2, 5) = 1e-300;
     EXPECT_EQ(MONITOR(S, 3, [&] { engine::AVSING(S, 5); }), "");
     EXPECT_EQ(S.AMAT(2, 2), 0.0);
+
+    // Every diagonal coefficient non-zero, zeros elsewhere (the first column all
+    // zero, row 3 zero but for its diagonal): nothing replaced, nothing written.
+    for (int K = 1; K <= 3; ++K)
+        for (int L = 1; L <= 5; ++L) S.AMAT(K, L) = (K == L) ? -0.25 * K : (L == 1 || K == 3 ? 0.0 : 1.0);
+    const engine::STATE BEFORE = S;
+    EXPECT_EQ(MONITOR(S, 3, [&] { engine::AVSING(S, 5); }), "");
+    for (int K = 1; K <= 3; ++K)
+        for (int L = 1; L <= 5; ++L) EXPECT_EQ(S.AMAT(K, L), BEFORE.AMAT(K, L)) << K << "," << L;
+    // The same rows with row 3's diagonal made 0: row 3 alone is replaced, by CO's
+    // atoms (0, 1, 1).
+    S.AMAT(3, 3) = 0.0;
+    EXPECT_EQ(MONITOR(S, 3, [&] { engine::AVSING(S, 5); }), " Avoiding singularity for base CO      \n");
+    EXPECT_EQ(S.AMAT(3, 1), 0.0);
+    EXPECT_EQ(S.AMAT(3, 2), 1.0);
+    EXPECT_EQ(S.AMAT(3, 3), 1.0);
+    EXPECT_EQ(S.AMAT(3, 4), 0.0);
+    EXPECT_EQ(S.AMAT(1, 1), -0.25);
+    EXPECT_EQ(S.AMAT(2, 1), 0.0);
 }
 
 TEST(Equil, VanishingPhaseIsEmptiedAndItsSpeciesBecomeOrdinary)
