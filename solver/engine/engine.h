@@ -15,6 +15,26 @@ void LSOLVE(int ND, double* A, double* B, int N, int& IERR);
 // with one elimination of A; each solution is the one LSOLVE gives for its column
 // alone.
 void LSOLVEM(int ND, double* A, double* B, int LDB, int NRHS, int N, int& IERR);
+// An elimination of LSOLVE kept, so that the same matrix is solved for another
+// right-hand side without eliminating it again: each step's row scales, pivot row,
+// factors and rows changed, and the matrix as the elimination leaves it (column J,
+// 0-based, at A[J], its rows padded to an even number).  Orders 2 to LELIM::MAXN.
+struct LELIM {
+    static constexpr int MAXN = 5;
+    int N = 0;                                  // order kept; 0 none
+    int IP[MAXN];                               // step K's pivot row, at K-1 (0-based)
+    alignas(16) double A[MAXN][MAXN + 1];
+    alignas(16) double RS[MAXN][MAXN + 1];      // step K's row scales, at K-1
+    alignas(16) double F[MAXN][MAXN + 1];       // and factors of the rows above the pivot
+    alignas(16) double KEEP[MAXN][MAXN + 1];    // and masks of the rows changed (all bits
+                                                // of a row set, or none)
+};
+// LSOLVE, its elimination kept in E (E.N = N) when it solves a system of order 2 to
+// LELIM::MAXN; else E.N = 0.
+void LSOLVE(int ND, double* A, double* B, int N, int& IERR, LELIM& E);
+// LSOLVE of a matrix equal, bit for bit, to the one whose elimination E keeps (E.N =
+// N >= 2), by that elimination: B solved and A left as LSOLVE leaves them; IERR 0.
+void LRESOLVE(int ND, double* A, double* B, int N, const LELIM& E, int& IERR);
 
 // Conditioning of the population constraints for the current basis.
 void CONDIT(STATE& S);

@@ -271,10 +271,13 @@ template <int NF>
 // exchange of the pivot row, whose index is known only when running, is one branch
 // for each row it may be.  The operations on each row and their order are those of
 // solve() above, step by step.
-template <int N>
-[[gnu::always_inline]] inline void solve_held(int ND, double* A, double* B0, int& IERR)
+// REC: the elimination is kept in *E (E->N = N once solved, 0 until then).
+template <int N, bool REC = false>
+[[gnu::always_inline]] inline void solve_held(int ND, double* A, double* B0, int& IERR,
+                                              LELIM* E = nullptr)
 {
-    static_assert(N >= 2 && N <= MAXM);
+    static_assert(N >= 2 && N <= MAXM && (!REC || N <= LELIM::MAXN));
+    if constexpr (REC) E->N = 0;
     constexpr int NPR = (N + 1) / 2;  // pairs of rows of a column
     v2d C[N][NPR];  // column J (0-based), pair P
     v2d R[NPR];     // the right-hand side
@@ -338,6 +341,7 @@ template <int N>
         if (K % 2 != 0) RS[NP - 1] = _mm_move_sd(splat(1.0), RS[NP - 1]);
 #pragma GCC unroll 8
         for (int P = 0; P < NP; ++P) {
+            if constexpr (REC) store(E->RS[K - 1], P, RS[P]);
 #pragma GCC unroll 16
             for (int J = 0; J < K; ++J) C[J][P] = _mm_mul_pd(C[J][P], RS[P]);
             R[P] = _mm_mul_pd(R[P], RS[P]);
@@ -351,6 +355,7 @@ template <int N>
             if (std::fabs(get(CK, I)) > PMAX) { PMAX = std::fabs(get(CK, I)); IP = I; }
         }
         if (PMAX == 0.0) return finish(ierr::SINGULAR);
+        if constexpr (REC) E->IP[K - 1] = IP;
         // 1.3 Exchange, a branch for each row the pivot may come from.
 #pragma GCC unroll 16
         for (int I = 0; I < K - 1; ++I) {
@@ -371,8 +376,10 @@ template <int N>
         for (int P = 0; P < K / 2; ++P) {
             const v2d AK = CK[P];
             const v2d KEEP = _mm_and_pd(_mm_cmpneq_pd(AK, _mm_setzero_pd()), below(P, K - 1));
+            if constexpr (REC) store(E->KEEP[K - 1], P, KEEP);
             if (!any(KEEP)) continue;
             const v2d F = _mm_div_pd(AK, PIV);
+            if constexpr (REC) store(E->F[K - 1], P, F);
             auto sub = [&](v2d& X, double PV) {
                 const v2d T = _mm_sub_pd(X, _mm_mul_pd(F, splat(PV)));
                 const v2d LOST = _mm_cmplt_pd(vabs(T), _mm_mul_pd(splat(FLUSH), vabs(X)));
@@ -410,6 +417,85 @@ template <int N>
 #pragma GCC unroll 16
     for (int I = 0; I < N; ++I) B0[I] = X[I];
     IERR = ierr::OK;
+    if constexpr (REC) {
+#pragma GCC unroll 16
+        for (int J = 0; J < N; ++J)
+#pragma GCC unroll 8
+            for (int P = 0; P < NPR; ++P) store(E->A[J], P, C[J][P]);
+        E->N = N;
+    }
+}
+
+// What solve_held does to the right-hand side, by the elimination kept in E of a
+// matrix equal to this one: the same operations on the same operands in the same
+// order (the scales, factors, masks and pivot rows are those it would compute
+// again), and the matrix written as it leaves it.
+template <int N>
+[[gnu::always_inline]] inline void resolve_held(int ND, double* A, double* B0, const LELIM& E)
+{
+    static_assert(N >= 2 && N <= LELIM::MAXN);
+    constexpr int NPR = (N + 1) / 2;
+    v2d R[NPR];
+    auto get = [](const v2d* X, int I) -> double { return X[I / 2][I % 2]; };
+    auto put = [](v2d* X, int I, double V) { X[I / 2][I % 2] = V; };
+#pragma GCC unroll 8
+    for (int P = 0; P < N / 2; ++P) R[P] = _mm_loadu_pd(B0 + 2 * P);
+    if constexpr (N % 2 != 0) R[N / 2] = _mm_set_sd(B0[N - 1]);
+    // 1. Elimination, K = N down to 2: scaling, exchange, subtraction.
+#pragma GCC unroll 16
+    for (int K = N; K >= 2; --K) {
+        const int NP = (K + 1) / 2;
+#pragma GCC unroll 8
+        for (int P = 0; P < NP; ++P) R[P] = _mm_mul_pd(R[P], load(E.RS[K - 1], P));
+        const int IP = E.IP[K - 1];
+#pragma GCC unroll 16
+        for (int I = 0; I < K - 1; ++I) {
+            if (IP != I) continue;
+            const double T = get(R, K - 1); put(R, K - 1, get(R, I)); put(R, I, T);
+        }
+        const double PV = get(R, K - 1);
+#ifdef __OPTIMIZE__  // (as in solve())
+#pragma GCC unroll 8
+#endif
+        for (int P = 0; P < K / 2; ++P) {
+            const v2d KEEP = load(E.KEEP[K - 1], P);
+            if (!any(KEEP)) continue;
+            const v2d F = load(E.F[K - 1], P);
+            const v2d X = R[P];
+            const v2d T = _mm_sub_pd(X, _mm_mul_pd(F, splat(PV)));
+            const v2d LOST = _mm_cmplt_pd(vabs(T), _mm_mul_pd(splat(FLUSH), vabs(X)));
+            R[P] = select(KEEP, _mm_andnot_pd(LOST, T), X);
+        }
+    }
+    // 2-3. The first unknown and the forward substitution (see solve()).
+    auto a = [&](int I, int J) -> double { return E.A[J][I]; };
+    double X[N];
+#pragma GCC unroll 16
+    for (int I = 0; I < N; ++I) X[I] = get(R, I);
+    X[0] = X[0] / a(0, 0);
+#pragma GCC unroll 16
+    for (int I = 1; I < N; ++I) {
+        double SUM = X[I];
+        double M = std::fabs(X[I]);
+#pragma GCC unroll 16
+        for (int J = 0; J < I; ++J) {
+            const double T = a(I, J) * X[J];
+            SUM = SUM - T;
+            const double AT = std::fabs(T);
+            M = M > AT ? M : AT;
+        }
+        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
+        X[I] = SUM / a(I, I);
+    }
+    // 4. The matrix as the elimination leaves it, and the solution.
+#pragma GCC unroll 16
+    for (int J = 0; J < N; ++J) {
+#pragma GCC unroll 8
+        for (int P = 0; P < N / 2; ++P) _mm_storeu_pd(A + J * ND + 2 * P, load(E.A[J], P));
+        if constexpr (N % 2 != 0) A[J * ND + N - 1] = E.A[J][N - 1];
+    }
+#pragma GCC unroll 16
+    for (int I = 0; I < N; ++I) B0[I] = X[I];
 }
 
 // The order dispatched to its own code for the orders of the engine's usual
@@ -430,17 +516,64 @@ template <int N>
     }
 }
 
+// Each order its own function, entered by a jump from LSOLVE: a function holding
+// them all would save and restore, on every call, the registers and the stack frame
+// that the largest of them needs.
+template <int N>
+[[gnu::noinline]] void held(int ND, double* A, double* B, int& IERR)
+{
+    solve_held<N>(ND, A, B, IERR);
+}
+[[gnu::noinline]] void in_memory(int ND, double* A, double* B, int N, int& IERR)
+{
+    dispatch(ND, A, B, 0, 1, N, IERR);
+}
+template <int N>
+[[gnu::noinline]] void held_kept(int ND, double* A, double* B, int& IERR, LELIM& E)
+{
+    solve_held<N, true>(ND, A, B, IERR, &E);
+}
+template <int N>
+[[gnu::noinline]] void resolve(int ND, double* A, double* B, const LELIM& E)
+{
+    resolve_held<N>(ND, A, B, E);
+}
+
 }  // namespace
 
 void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
 {
     switch (N) {
-    case 2: return solve_held<2>(ND, A, B, IERR);
-    case 3: return solve_held<3>(ND, A, B, IERR);
-    case 4: return solve_held<4>(ND, A, B, IERR);
-    case 5: return solve_held<5>(ND, A, B, IERR);
-    default: return dispatch(ND, A, B, 0, 1, N, IERR);
+    case 2: return held<2>(ND, A, B, IERR);
+    case 3: return held<3>(ND, A, B, IERR);
+    case 4: return held<4>(ND, A, B, IERR);
+    case 5: return held<5>(ND, A, B, IERR);
+    default: return in_memory(ND, A, B, N, IERR);
     }
+}
+
+void LSOLVE(int ND, double* A, double* B, int N, int& IERR, LELIM& E)
+{
+    static_assert(LELIM::MAXN == 5, "one case for each order kept");
+    switch (N) {
+    case 2: return held_kept<2>(ND, A, B, IERR, E);
+    case 3: return held_kept<3>(ND, A, B, IERR, E);
+    case 4: return held_kept<4>(ND, A, B, IERR, E);
+    case 5: return held_kept<5>(ND, A, B, IERR, E);
+    default: E.N = 0; return in_memory(ND, A, B, N, IERR);
+    }
+}
+
+void LRESOLVE(int ND, double* A, double* B, int N, const LELIM& E, int& IERR)
+{
+    assert(N == E.N);
+    switch (N) {
+    case 2: resolve<2>(ND, A, B, E); break;
+    case 3: resolve<3>(ND, A, B, E); break;
+    case 4: resolve<4>(ND, A, B, E); break;
+    case 5: resolve<5>(ND, A, B, E); break;
+    }
+    IERR = ierr::OK;
 }
 
 void LSOLVEM(int ND, double* A, double* B, int LDB, int NRHS, int N, int& IERR)

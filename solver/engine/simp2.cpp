@@ -68,6 +68,10 @@ struct PROGRAMME {
     // number of variables).
     alignas(16) arr1<double, MAXS + MAXA> S0;
     arr1<double, MAXA> EREL{};            // relative residual of row k
+    // The elimination of the basis matrix by the last exchange's solve (BE.N = 0:
+    // none), which the next ratio test's solve repeats on the same matrix: the
+    // basis changes only in an exchange, and the columns not at all.
+    LELIM BE;
 
     int NSMF = 0;                         // targets
     int NS2 = 0;                          // listed species
@@ -386,12 +390,17 @@ template <int NBT>
 void ratio_test(STATE& S, const PROGRAMME& W, int VIN, int& VOUT, int& KOUT, double& TMIN)
 {
     const int NB = NBT > 0 ? NBT : S.NB;
-    // 16. Direction.
+    // 16. Direction; the basis matrix solved by its kept elimination where the last
+    //     exchange left one (the same results as eliminating it again).
 #pragma GCC unroll 8
     for (int K = 1; K <= NB; ++K) S.AMAT(K, MAXM + 1) = -col(S, W, K, VIN);
-    basis_matrix<NBT>(S, W);
-    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
-    if (S.IERR != ierr::OK) return;
+    if (W.BE.N == NB && NB >= 2) {
+        LRESOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, W.BE, S.IERR);
+    } else {
+        basis_matrix<NBT>(S, W);
+        LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
+        if (S.IERR != ierr::OK) return;
+    }
     const double* VD = &S.AMAT(1, MAXM + 1);
     if (S.MONLEV >= 4) WRITE(*S.IO, S.MONOUT, "(' V:     ',6(1PE12.4))", FLIST().rs(VD, NB));
     // 17. Ratio test.
@@ -422,7 +431,7 @@ void exchange(STATE& S, PROGRAMME& W, int VIN, int VOUT, int KOUT, double TMIN)
 #pragma GCC unroll 8
     for (int K = 1; K <= NB; ++K) S.AMAT(K, MAXM + 1) = S.PC(K);
     basis_matrix<NBT>(S, W);
-    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
+    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR, W.BE);
     if (S.IERR != ierr::OK) return;
     for (int K = 1; K <= NB; ++K) {
         const int V = W.LB2(K);
@@ -550,6 +559,7 @@ void solve_programme_n(STATE& S, PROGRAMME& W)
         W.LB2(K) = W.NS2 + K;
         W.KB2(W.NS2 + K) = 9;
     }
+    W.BE.N = 0;  // no elimination of this basis kept
     // 11. Stages and their common pass limit.
     W.ISTAGE = 1;
     int IPASS = 0;

@@ -7,7 +7,9 @@
 // scaling overflows or underflows, signed zeros, NaN (any NaN for any NaN) and
 // infinities, zero rows at every place, equal rows, zero columns and exact
 // cancellations.  LSOLVE of orders 2 to 5 runs on copies held in registers, LSOLVEM
-// and the other orders on copies in memory: both are checked.
+// and the other orders on copies in memory: both are checked.  So is LSOLVE keeping
+// its elimination and LRESOLVE solving the same matrix by it for another right-hand
+// side: both as the elimination in place of that right-hand side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +170,37 @@ SYSTEM MAKE(std::mt19937_64& G, int CASE)
     return S;
 }
 
+// LSOLVE keeping its elimination of A (order N, ND rows) for B, then LRESOLVE of
+// the same A by it for B2 (also when the storage of A's copy holds other values, which
+// it writes as LSOLVE does), each against the elimination in place.  True when the
+// elimination was kept (solved, order 2 to 5); a singular system keeps none.
+bool CHECK_KEPT(int ND, int N, const std::vector<double>& A, const std::vector<double>& B,
+                const std::vector<double>& B2, const char* WHAT)
+{
+    std::vector<double> AR = A, BR = B, AT = A, BT = B;
+    int IERRR = -1, IERRT = -1;
+    engine::LELIM E;
+    E.N = -1;
+    REFERENCE(ND, AR.data(), BR.data(), ND, 1, N, IERRR);
+    engine::LSOLVE(ND, AT.data(), BT.data(), N, IERRT, E);
+    EXPECT_EQ(IERRT, IERRR) << WHAT << " order " << N;
+    EXPECT_TRUE(SAMEBITS(AT, AR)) << WHAT << " order " << N << " ND " << ND;
+    EXPECT_TRUE(SAMEBITS(BT, BR)) << WHAT << " order " << N << " ND " << ND;
+    const bool KEPT = IERRR == 0 && N >= 2 && N <= engine::LELIM::MAXN;
+    EXPECT_EQ(E.N, KEPT ? N : 0) << WHAT << " order " << N;
+    if (!KEPT) return false;
+    std::vector<double> AR2 = A, BR2 = B2, AT2 = AT, BT2 = B2;
+    for (int J = 0; J < N; ++J)
+        for (int I = 0; I < N; ++I) AT2[J * ND + I] = 7.0;  // overwritten as LSOLVE does
+    REFERENCE(ND, AR2.data(), BR2.data(), ND, 1, N, IERRR);
+    EXPECT_EQ(IERRR, 0) << WHAT << " order " << N;
+    engine::LRESOLVE(ND, AT2.data(), BT2.data(), N, E, IERRT);
+    EXPECT_EQ(IERRT, 0) << WHAT << " order " << N;
+    EXPECT_TRUE(SAMEBITS(AT2, AR2)) << WHAT << " order " << N << " ND " << ND;
+    EXPECT_TRUE(SAMEBITS(BT2, BR2)) << WHAT << " order " << N << " ND " << ND;
+    return true;
+}
+
 TEST(LsolvePairs, SameBitsAsTheEliminationInPlace)
 {
     std::mt19937_64 G(13);
@@ -188,6 +221,25 @@ TEST(LsolvePairs, SameBitsAsTheEliminationInPlace)
     }
     EXPECT_GT(SOLVED, 8000);
     EXPECT_GT(SINGULAR, 3000);
+}
+
+// The elimination kept and used again on the same random systems, each with the
+// right-hand side of another system of its order for the second solve.
+TEST(LsolvePairs, KeptEliminationSolvesAnotherRightHandSide)
+{
+    std::mt19937_64 G(17);
+    int KEPT = 0, NONE = 0;
+    std::vector<std::vector<double>> LAST(17);  // the last right-hand side of each order
+    for (int CASE = 0; CASE < 20000; ++CASE) {
+        const SYSTEM S = MAKE(G, CASE);
+        std::vector<double> B(S.B.begin(), S.B.begin() + S.ND);
+        std::vector<double> B2 = LAST[S.N].size() == B.size() ? LAST[S.N] : B;
+        LAST[S.N] = B;
+        (CHECK_KEPT(S.ND, S.N, S.A, B, B2, "random") ? KEPT : NONE) += 1;
+        if (::testing::Test::HasFailure()) FAIL() << "case " << CASE;
+    }
+    EXPECT_GT(KEPT, 3000);
+    EXPECT_GT(NONE, 3000);
 }
 
 // Signed zeros in the solution: where the flushes and the substitution leave -0,
@@ -239,6 +291,7 @@ TEST(LsolvePairs, EveryPivotRowAndZeroRowOfTheHeldOrders)
                     if (VARIANT == 2 * N)  // the last column zero: no pivot at the first step
                         for (int I = 0; I < N; ++I) A[(N - 1) * ND + I] = 0.0;
                     std::vector<double> AR = A, BR = B;
+                    const std::vector<double> AR0 = A;
                     int IERR = -1, IERRR = -1;
                     engine::LSOLVE(ND, A.data(), B.data(), N, IERR);
                     REFERENCE(ND, AR.data(), BR.data(), ND, 1, N, IERRR);
@@ -246,6 +299,12 @@ TEST(LsolvePairs, EveryPivotRowAndZeroRowOfTheHeldOrders)
                     (IERR == 0 ? SOLVED : SINGULAR) += 1;
                     ASSERT_TRUE(SAMEBITS(A, AR)) << "order " << N << " variant " << VARIANT << " ND " << ND;
                     ASSERT_TRUE(SAMEBITS(B, BR)) << "order " << N << " variant " << VARIANT << " ND " << ND;
+                    // The same with the elimination kept and used for another
+                    // right-hand side (the right-hand side in reverse).
+                    std::vector<double> B1(ND, 0.25), B2(ND, 0.25);
+                    for (int I = 0; I < N; ++I) B1[I] = RHS[ORDER[I]], B2[I] = RHS[ORDER[N - 1 - I]];
+                    CHECK_KEPT(ND, N, AR0, B1, B2, "pivot rows");
+                    ASSERT_FALSE(::testing::Test::HasFailure()) << "order " << N << " variant " << VARIANT;
                 }
             }
         } while (std::next_permutation(ORDER.begin(), ORDER.end()));
