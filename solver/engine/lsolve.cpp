@@ -518,61 +518,84 @@ template <int N>
 
 // Each order its own function, entered by a jump from LSOLVE: a function holding
 // them all would save and restore, on every call, the registers and the stack frame
-// that the largest of them needs.
-template <int N>
+// that the largest of them needs.  NDT > 0: A stored with NDT rows (ND = NDT), the
+// work matrix's storage, so that the columns are at offsets known when compiling.
+template <int N, int NDT>
 [[gnu::noinline]] void held(int ND, double* A, double* B, int& IERR)
 {
-    solve_held<N>(ND, A, B, IERR);
+    solve_held<N>(NDT > 0 ? NDT : ND, A, B, IERR);
 }
 [[gnu::noinline]] void in_memory(int ND, double* A, double* B, int N, int& IERR)
 {
     dispatch(ND, A, B, 0, 1, N, IERR);
 }
-template <int N>
+template <int N, int NDT>
 [[gnu::noinline]] void held_kept(int ND, double* A, double* B, int& IERR, LELIM& E)
 {
-    solve_held<N, true>(ND, A, B, IERR, &E);
+    solve_held<N, true>(NDT > 0 ? NDT : ND, A, B, IERR, &E);
 }
-template <int N>
+template <int N, int NDT>
 [[gnu::noinline]] void resolve(int ND, double* A, double* B, const LELIM& E)
 {
-    resolve_held<N>(ND, A, B, E);
+    resolve_held<N>(NDT > 0 ? NDT : ND, A, B, E);
 }
 
-}  // namespace
-
-void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
+template <int NDT>
+inline void lsolve_nd(int ND, double* A, double* B, int N, int& IERR)
 {
     switch (N) {
-    case 2: return held<2>(ND, A, B, IERR);
-    case 3: return held<3>(ND, A, B, IERR);
-    case 4: return held<4>(ND, A, B, IERR);
-    case 5: return held<5>(ND, A, B, IERR);
+    case 2: return held<2, NDT>(ND, A, B, IERR);
+    case 3: return held<3, NDT>(ND, A, B, IERR);
+    case 4: return held<4, NDT>(ND, A, B, IERR);
+    case 5: return held<5, NDT>(ND, A, B, IERR);
     default: return in_memory(ND, A, B, N, IERR);
     }
 }
 
-void LSOLVE(int ND, double* A, double* B, int N, int& IERR, LELIM& E)
+template <int NDT>
+inline void lsolve_kept_nd(int ND, double* A, double* B, int N, int& IERR, LELIM& E)
 {
     static_assert(LELIM::MAXN == 5, "one case for each order kept");
     switch (N) {
-    case 2: return held_kept<2>(ND, A, B, IERR, E);
-    case 3: return held_kept<3>(ND, A, B, IERR, E);
-    case 4: return held_kept<4>(ND, A, B, IERR, E);
-    case 5: return held_kept<5>(ND, A, B, IERR, E);
+    case 2: return held_kept<2, NDT>(ND, A, B, IERR, E);
+    case 3: return held_kept<3, NDT>(ND, A, B, IERR, E);
+    case 4: return held_kept<4, NDT>(ND, A, B, IERR, E);
+    case 5: return held_kept<5, NDT>(ND, A, B, IERR, E);
     default: E.N = 0; return in_memory(ND, A, B, N, IERR);
     }
+}
+
+template <int NDT>
+inline void lresolve_nd(int ND, double* A, double* B, int N, const LELIM& E)
+{
+    switch (N) {
+    case 2: return resolve<2, NDT>(ND, A, B, E);
+    case 3: return resolve<3, NDT>(ND, A, B, E);
+    case 4: return resolve<4, NDT>(ND, A, B, E);
+    case 5: return resolve<5, NDT>(ND, A, B, E);
+    }
+}
+
+}  // namespace
+
+// The work matrix AMAT (MAXM rows), where most systems are, and any other storage.
+void LSOLVE(int ND, double* A, double* B, int N, int& IERR)
+{
+    if (ND == MAXM) return lsolve_nd<MAXM>(ND, A, B, N, IERR);
+    lsolve_nd<0>(ND, A, B, N, IERR);
+}
+
+void LSOLVE(int ND, double* A, double* B, int N, int& IERR, LELIM& E)
+{
+    if (ND == MAXM) return lsolve_kept_nd<MAXM>(ND, A, B, N, IERR, E);
+    lsolve_kept_nd<0>(ND, A, B, N, IERR, E);
 }
 
 void LRESOLVE(int ND, double* A, double* B, int N, const LELIM& E, int& IERR)
 {
     assert(N == E.N);
-    switch (N) {
-    case 2: resolve<2>(ND, A, B, E); break;
-    case 3: resolve<3>(ND, A, B, E); break;
-    case 4: resolve<4>(ND, A, B, E); break;
-    case 5: resolve<5>(ND, A, B, E); break;
-    }
+    if (ND == MAXM) lresolve_nd<MAXM>(ND, A, B, N, E);
+    else lresolve_nd<0>(ND, A, B, N, E);
     IERR = ierr::OK;
 }
 
