@@ -571,8 +571,12 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
     //     time (element by element the operations of one), base and excluded ones
     //     included (their values are not read): phase mols counted when both are
     //     present, then the sum of the potentials in the order of the atoms.
-    alignas(16) double TV[MAXS];  // TEST of the I-th species at I-1
-    {
+    // 3.  Then each of the pair that is outside the basis and not excluded, in
+    //     order.  Without the monitor of level 4 a species is looked at only where
+    //     it passes one of the two tests with the maxima of now: one that passes
+    //     neither changes nothing (the maxima only grow, and only by a species
+    //     looked at).  The loop is made once with that monitor and once without.
+    auto pairs = [&](auto MON4) {
         const v2d ZERO = _mm_setzero_pd();
         const v2d SIGN = _mm_set1_pd(-0.0);
         const v2d ABS = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
@@ -580,6 +584,35 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
         const v2d BOTH = PML != 0.0 ? _mm_cmpeq_pd(ZERO, ZERO) : ZERO;
         v2d LV[MAXA];
         for (int K = 1; K <= NB; ++K) LV[K - 1] = _mm_set1_pd(LAM[K - 1]);
+        v2d TMAXV = _mm_set1_pd(TMAX);
+        v2d ZMAXV = _mm_set1_pd(ZMAX);
+        // 3.3-3.5 for the species at I with its TEST.
+        auto choose = [&](int I, double TEST) {
+            const int J = MM.js(I, L);
+            if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) return;
+            const double SUM = MM.sum(I, L);
+            // 3.3 Monitor.
+            if constexpr (MON4)
+                common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
+                              common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
+            // 3.4 A fresh base: present phase, or the base species' own.
+            if (TEST > TMAX) {
+                const int MJ = S.MPH(J);
+                if (S.PMOLS(MJ) != 0.0 || MJ == ML) {
+                    TMAX = TEST;
+                    TMAXV = _mm_set1_pd(TMAX);
+                    JBS = J;
+                    BS = SUM;
+                }
+            }
+            // 3.5 A partner.
+            if (SUM < 0.0 && TEST > ZMAX) {
+                ZMAX = TEST;
+                ZMAXV = _mm_set1_pd(ZMAX);
+                JBZ = J;
+                BZ = SUM;
+            }
+        };
         for (int I = 1; I <= NJ; I += 2) {
             const int J0 = MM.js(I, L);
             const int J1 = MM.js(I + 1, L);  // J0 again for the pad of an odd count
@@ -603,42 +636,23 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
             v2d T = _mm_or_pd(_mm_and_pd(LOG, WITH), _mm_andnot_pd(LOG, NG));
             for (int K = 1; K <= NB; ++K)
                 T = _mm_add_pd(T, _mm_mul_pd(_mm_load_pd(&MM.rt[L - 1][K - 1][I - 1]), LV[K - 1]));
-            _mm_store_pd(TV + I - 1, T);
-        }
-    }
-    // 3. Every such species outside the basis and not excluded, in order; the
-    //     loop made once with the monitor of level 4 and once without.
-    auto choose = [&](auto MON4) {
-        for (int I = 1; I <= NJ; ++I) {
-            const int J = MM.js(I, L);
-            if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) continue;
-            const double SUM = MM.sum(I, L);
-            const double TEST = TV[I - 1];
-            // 3.3 Monitor.
-            if constexpr (MON4)
-                common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
-                              common::FLIST().i(L).i(J).r(TESTB).r(TEST).r(SUM));
-            // 3.4 A fresh base: present phase, or the base species' own.
-            if (TEST > TMAX) {
-                const int MJ = S.MPH(J);
-                if (S.PMOLS(MJ) != 0.0 || MJ == ML) {
-                    TMAX = TEST;
-                    JBS = J;
-                    BS = SUM;
-                }
-            }
-            // 3.5 A partner.
-            if (SUM < 0.0 && TEST > ZMAX) {
-                ZMAX = TEST;
-                JBZ = J;
-                BZ = SUM;
+            int PICK = 3;
+            if constexpr (!MON4)
+                PICK = _mm_movemask_pd(_mm_or_pd(
+                    _mm_cmpgt_pd(T, TMAXV), _mm_and_pd(_mm_cmplt_pd(SUM, ZERO), _mm_cmpgt_pd(T, ZMAXV))));
+            if (I == NJ) PICK &= 1;
+            if (PICK != 0) {
+                alignas(16) double TS[2];
+                _mm_store_pd(TS, T);
+                if (PICK & 1) choose(I, TS[0]);
+                if (PICK & 2) choose(I + 1, TS[1]);
             }
         }
     };
     if (S.MONLEV >= 4)
-        choose(std::true_type{});
+        pairs(std::true_type{});
     else
-        choose(std::false_type{});
+        pairs(std::false_type{});
     JBZO = JBZ;
     BZO = BZ;
     JBSO = JBS;
