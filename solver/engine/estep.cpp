@@ -431,7 +431,7 @@ void memo_problem(STATE& S)
         std::memcpy(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS);
         MM.ns = S.NS;
         MM.tnb = 0;
-        for (int K = 1; K <= MAXA; ++K) MM.nb(K) = 0;
+        for (CandidateRow& E : MM.rows) E.nb = 0;
         S.KEEP.memo.system.nb = 0;
     }
 }
@@ -457,35 +457,50 @@ MAKE:
         for (int K = 1; K <= S.NB; ++K) MM.tn(K, J) = S.N(S.IB(K), J);
 }
 
-// Row L of FJBZ's memo, computed again (for every species) unless it was computed
-// with the independent atoms and the conditioning row of now (compared bit for bit).
-// A row of no independent atoms is never kept.  NBT as in memo_table, which is made
-// first.
+// The hash of the key of a memo row for basis row L: NB, IB(k) and C(L, k).
 template <int NBT>
-void memo_row(STATE& S, int L)
+std::uint64_t row_hash(const STATE& S, int L)
 {
-    CandidateMemo& MM = S.KEEP.memo.candidates;
-    if (MM.nb(L) == 0 || MM.nb(L) != S.NB) goto MAKE;
-    {
-        const int NB = NBT > 0 ? NBT : S.NB;
-        bool SAME = true;
-        for (int K = 1; K <= NB; ++K)
-            SAME &= (MM.ib(K, L) == S.IB(K)) &
-                    (std::bit_cast<std::uint64_t>(MM.c(K, L)) == std::bit_cast<std::uint64_t>(S.C(L, K)));
-        if (SAME) return;
+    const int NB = NBT > 0 ? NBT : S.NB;
+    std::uint64_t H = (std::uint64_t)S.NB;
+    for (int K = 1; K <= NB; ++K) {
+        H = (H ^ std::bit_cast<std::uint64_t>(S.C(L, K))) * 0x9E3779B97F4A7C15ULL;
+        H = H + (std::uint64_t)S.IB(K);
     }
-MAKE:
+    return H ^ (H >> 29);
+}
+
+// Whether memo row E was computed with the independent atoms and the conditioning
+// row L of now (compared bit for bit).
+template <int NBT>
+bool row_same(const STATE& S, int L, const CandidateRow& E)
+{
+    if (E.nb != S.NB) return false;
+    const int NB = NBT > 0 ? NBT : S.NB;
+    bool SAME = true;
+    for (int K = 1; K <= NB; ++K)
+        SAME &= (E.ib(K) == S.IB(K)) &
+                (std::bit_cast<std::uint64_t>(E.c(K)) == std::bit_cast<std::uint64_t>(S.C(L, K)));
+    return SAME;
+}
+
+// Memo row E computed for basis row L: step 3.1 of FJBZ for every species.
+template <int NBT>
+void row_make(STATE& S, int L, CandidateRow& E, std::uint64_t HASH)
+{
+    const CandidateMemo& MM = S.KEEP.memo.candidates;
     const int NB = NBT > 0 ? NBT : S.NB;
     assert(NB >= 1);  // row L of a basis
-    MM.nb(L) = NB;
+    E.nb = NB;
+    E.hash = HASH;
     double CL[MAXA];  // the conditioning row
     for (int K = 1; K <= NB; ++K) {
-        MM.ib(K, L) = S.IB(K);
-        MM.c(K, L) = CL[K - 1] = S.C(L, K);
+        E.ib(K) = S.IB(K);
+        E.c(K) = CL[K - 1] = S.C(L, K);
     }
-    // Step 3.1 of FJBZ: the conditioned atom number of each species in row L,
-    // rounding noise made 0; the atom numbers N(IB(k), j) from the table as reals
-    // (memo_table made it for the independent atoms of now).
+    // The conditioned atom number of each species in row L, rounding noise made 0;
+    // the atom numbers N(IB(k), j) from the table as reals (memo_table made it for
+    // the independent atoms of now).
     int NJ = 0;
     for (int J = 1; J <= S.NS; ++J) {
         double SUM = MM.tn(1, J) * CL[0];
@@ -498,16 +513,55 @@ MAKE:
         if (AMAX * SMALL > std::fabs(SUM)) SUM = 0.0;
         if (SUM == 0.0) continue;  // the species does not enter the row
         NJ = NJ + 1;
-        MM.js(NJ, L) = J;
-        MM.sum(NJ, L) = SUM;
-        for (int K = 1; K <= NB; ++K) MM.rt[L - 1][K - 1][NJ - 1] = MM.tn(K, J);
+        E.js(NJ) = J;
+        E.sum(NJ) = SUM;
+        for (int K = 1; K <= NB; ++K) E.rt[K - 1][NJ - 1] = MM.tn(K, J);
     }
-    MM.count(L) = NJ;
+    E.count = NJ;
     if (NJ % 2 != 0) {  // the pair of the last species: a second of its own, all 0
-        MM.js(NJ + 1, L) = MM.js(NJ, L);
-        MM.sum(NJ + 1, L) = 0.0;
-        for (int K = 1; K <= NB; ++K) MM.rt[L - 1][K - 1][NJ] = 0.0;
+        E.js(NJ + 1) = E.js(NJ);
+        E.sum(NJ + 1) = 0.0;
+        for (int K = 1; K <= NB; ++K) E.rt[K - 1][NJ] = 0.0;
     }
+    // No logarithm kept.
+    for (int I = 1; I <= NJ + NJ % 2; ++I) {
+        E.arg(I) = std::numeric_limits<double>::quiet_NaN();
+        E.lnarg(I) = 0.0;
+    }
+}
+
+// The memo row of basis row L: the one row L used last when it is still row L's,
+// else any other that is (found by its hash), else the one used least recently,
+// computed again.  A row of no independent atoms is never kept.  NBT as in
+// memo_table, which is made first.
+template <int NBT>
+CandidateRow& memo_row(STATE& S, int L)
+{
+    assert(S.NB >= 1);  // row L of a basis
+    CandidateMemo& MM = S.KEEP.memo.candidates;
+    MM.clock = MM.clock + 1;
+    int I = MM.last(L);
+    if (!row_same<NBT>(S, L, MM.rows[I])) {
+        const std::uint64_t HASH = row_hash<NBT>(S, L);
+        int FOUND = -1;
+        for (int R = 0; R < NCROWS && FOUND < 0; ++R)
+            if (MM.rows[R].hash == HASH && row_same<NBT>(S, L, MM.rows[R]))
+                FOUND = R;
+        if (FOUND < 0) {  // the least recently used, an empty one first
+            FOUND = 0;
+            for (int R = 1; R < NCROWS; ++R) {
+                const CandidateRow& E = MM.rows[R];
+                const CandidateRow& B = MM.rows[FOUND];
+                if (B.nb != 0 && (E.nb == 0 || MM.clock - E.used > MM.clock - B.used)) FOUND = R;
+            }
+            row_make<NBT>(S, L, MM.rows[FOUND], HASH);
+        }
+        I = FOUND;
+        MM.last(L) = I;
+    }
+    CandidateRow& E = MM.rows[I];
+    E.used = MM.clock;
+    return E;
 }
 
 }  // namespace
@@ -558,15 +612,8 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
     const double PML = S.PMOLS(ML);  // the base species' phase mols
     // 3.1 The species with a conditioned atom number in row L (rounding noise is 0,
     //     and a species without it does not enter the row), in order.
-    memo_row<NBT>(S, L);
-    const int NJ = MM.count(L);
-    if (!MM.argset(L)) {  // no argument kept: NaN equals none
-        for (int J = 1; J <= MAXS; ++J) {
-            MM.arg(L, J) = std::numeric_limits<double>::quiet_NaN();
-            MM.lnarg(L, J) = 0.0;
-        }
-        MM.argset(L) = 1;
-    }
+    CandidateRow& E = memo_row<NBT>(S, L);
+    const int NJ = E.count;
     // 3.2 The log amount in the row of every species of the row, two species at a
     //     time (element by element the operations of one), base and excluded ones
     //     included (their values are not read): phase mols counted when both are
@@ -588,9 +635,9 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
         v2d ZMAXV = _mm_set1_pd(ZMAX);
         // 3.3-3.5 for the species at I with its TEST.
         auto choose = [&](int I, double TEST) {
-            const int J = MM.js(I, L);
+            const int J = E.js(I);
             if (S.KB(J) == kb::BASE || S.KB(J) == kb::EXCLUDED) return;
-            const double SUM = MM.sum(I, L);
+            const double SUM = E.sum(I);
             // 3.3 Monitor.
             if constexpr (MON4)
                 common::WRITE(*S.IO, S.MONOUT, "(' L,J,TESTB,TEST,SUM =',2I3,3E12.4)",
@@ -614,28 +661,28 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
             }
         };
         for (int I = 1; I <= NJ; I += 2) {
-            const int J0 = MM.js(I, L);
-            const int J1 = MM.js(I + 1, L);  // J0 again for the pad of an odd count
+            const int J0 = E.js(I);
+            const int J1 = E.js(I + 1);  // J0 again for the pad of an odd count
             const v2d G = _mm_set_pd(S.G(J1), S.G(J0));
             const v2d PMJ = _mm_set_pd(S.PMOLS(S.MPH(J1)), S.PMOLS(S.MPH(J0)));
-            const v2d SUM = _mm_loadu_pd(&MM.sum(I, L));
+            const v2d SUM = _mm_load_pd(&E.sum(I));
             // X = |SUM PMJ / PML| where PMJ /= 0 and PML /= 0 (not the pad).
             const v2d X = _mm_and_pd(_mm_div_pd(_mm_mul_pd(SUM, PMJ), PMLV), ABS);
             v2d LOG = _mm_and_pd(_mm_cmpneq_pd(PMJ, ZERO), BOTH);
             if (I == NJ) LOG = _mm_move_sd(ZERO, LOG);
             const int MISS = _mm_movemask_pd(
-                _mm_andnot_pd(_mm_cmpeq_pd(X, _mm_set_pd(MM.arg(L, J1), MM.arg(L, J0))), LOG));
+                _mm_andnot_pd(_mm_cmpeq_pd(X, _mm_load_pd(&E.arg(I))), LOG));
             if (MISS != 0) {  // the logarithm of another argument
                 alignas(16) double XS[2];
                 _mm_store_pd(XS, X);
-                if (MISS & 1) { MM.arg(L, J0) = XS[0]; MM.lnarg(L, J0) = std::log(XS[0]); }
-                if (MISS & 2) { MM.arg(L, J1) = XS[1]; MM.lnarg(L, J1) = std::log(XS[1]); }
+                if (MISS & 1) { E.arg(I) = XS[0]; E.lnarg(I) = std::log(XS[0]); }
+                if (MISS & 2) { E.arg(I + 1) = XS[1]; E.lnarg(I + 1) = std::log(XS[1]); }
             }
             const v2d NG = _mm_xor_pd(G, SIGN);  // -G
-            const v2d WITH = _mm_add_pd(NG, _mm_set_pd(MM.lnarg(L, J1), MM.lnarg(L, J0)));
+            const v2d WITH = _mm_add_pd(NG, _mm_load_pd(&E.lnarg(I)));
             v2d T = _mm_or_pd(_mm_and_pd(LOG, WITH), _mm_andnot_pd(LOG, NG));
             for (int K = 1; K <= NB; ++K)
-                T = _mm_add_pd(T, _mm_mul_pd(_mm_load_pd(&MM.rt[L - 1][K - 1][I - 1]), LV[K - 1]));
+                T = _mm_add_pd(T, _mm_mul_pd(_mm_load_pd(&E.rt[K - 1][I - 1]), LV[K - 1]));
             int PICK = 3;
             if constexpr (!MON4)
                 PICK = _mm_movemask_pd(_mm_or_pd(

@@ -66,30 +66,41 @@ struct EQVARS {
 // FJBZ's memo of values it would compute again bit for bit.  The conditioned atom
 // number of species j in basis row L depends only on the atom numbers N, the
 // independent atoms IB(1..NB) and the row C(L,1..NB), which stay the same over the
-// repeats of the estimate and, in a sweep, from one case to the next; each row keeps
-// the key it was computed with, and the species whose number is not 0, and is
-// computed again when the key changes.  The logarithm of the same argument is the
-// same number, so the last argument of each species' logarithm is kept with its
-// value.  And the atom numbers N(IB(k), j) as reals, for the sums of the potentials,
-// also in the order of each row's species.
+// repeats of the estimate and, in a sweep, from one case to the next.  A memo row
+// keeps the key it was computed with, the species whose number is not 0 and their
+// numbers.  The logarithm of the same argument is the same number, so the last
+// argument of each species' logarithm is kept with its value.  And the atom numbers
+// N(IB(k), j) of its species as reals, in their order, for the sums of the
+// potentials.
+struct CandidateRow {
+    int nb = 0;                         // the key (0: nothing kept): NB, IB(k) ...
+    arr1<int, MAXA> ib;
+    arr1<double, MAXA> c;               // ... and C(L, k), bit for bit ...
+    std::uint64_t hash = 0;             // ... and a hash of them
+    std::uint32_t used;                 // when it was used last
+    int count;                          // the species with a number not 0: how many ...
+    arr1<int, MAXS> js;                 // ... which, in order ...
+    alignas(16) arr1<double, MAXS> sum; // ... their conditioned atom numbers ...
+    alignas(16) arr1<double, MAXS> arg; // ... the last argument of each one's logarithm
+    alignas(16) arr1<double, MAXS> lnarg;  // (NaN: none) and its logarithm ...
+    // ... and N(IB(k), j) of the I-th species at [k-1][I-1], pairs of species side by
+    // side (an odd count padded with a species of 0 everywhere, the last one again).
+    alignas(16) double rt[MAXA][MAXS];
+};
+
+// The rows of FJBZ's memo, kept for whichever basis row they were computed for: a
+// sweep's estimates go from a first basis to fresh ones and back, and their
+// conditioning rows recur (a methane-air table has about 20 of them).
+constexpr int NCROWS = 12;
 struct CandidateMemo {
     arr2<int, MAXA, MAXS> n;            // the atom numbers of the values kept
     int ns = 0;                         // ... of that many species
     int tnb = 0;                        // the independent atoms of the table (0: none) ...
     arr1<int, MAXA> tib;
     arr2<double, MAXA, MAXS> tn;        // ... and N(IB(k), j) as reals, at (k, j)
-    arr1<int, MAXA> nb{};               // per row L: its NB (0: the row is empty) ...
-    arr2<int, MAXA, MAXA> ib;           // ... IB(k), at (k, L) ...
-    arr2<double, MAXA, MAXA> c;         // ... C(L, k), at (k, L) ...
-    arr1<int, MAXA> count;              // ... the species with a number not 0: how many ...
-    arr2<int, MAXS, MAXA> js;           // ... which, in order, at (i, L) ...
-    arr2<double, MAXS, MAXA> sum;       // ... and their conditioned atom numbers
-    arr1<int, MAXA> argset{};           // per row: 1 when arg(L, j) are set (NaN: none)
-    arr2<double, MAXA, MAXS> arg;       // the last argument of j's logarithm in row L
-    arr2<double, MAXA, MAXS> lnarg;     // ... and its logarithm
-    // Per row L, the atom numbers N(IB(k), j) of its species in their order, at
-    // [L-1][k-1][i-1], pairs of species side by side (an odd count padded with 0).
-    alignas(16) double rt[MAXA][MAXA][MAXS];
+    CandidateRow rows[NCROWS];
+    arr1<int, MAXA> last{};             // per basis row L: the memo row it used last
+    std::uint32_t clock = 0;            // the uses of the memo rows, counted
 };
 
 // ESTEP's memo of its system.  The coefficients of the element-potential equations

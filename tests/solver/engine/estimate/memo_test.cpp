@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/fmax.h"
 #include "common/format.h"
@@ -124,7 +125,9 @@ void EXPECT_SAME_ESTIMATE(const STATE& A, const STATE& B, int CASE)
 // while the basis, the conditioning rows, the phase mols, the potentials and the
 // atom numbers change between the calls (one at a time, or not at all), with rows
 // that are zero, negative zeros, values that cancel to rounding noise, empty
-// phases, and NaN and infinite entries.
+// phases, and NaN and infinite entries.  And an earlier basis with its
+// conditioning comes back, from more of them than the memo keeps rows for, in
+// another order of the basis positions at times.
 TEST(EstimateMemo, FjbzAsComputedEveryTime)
 {
     std::mt19937 R(11);
@@ -149,8 +152,22 @@ TEST(EstimateMemo, FjbzAsComputedEveryTime)
         S.NB = 1 + (int)(R() % S.NA);
         for (int K = 1; K <= S.NA; ++K) S.IB(K) = K;
         for (int K = 1; K <= S.NA; ++K) std::swap(S.IB(K), S.IB(1 + (int)(R() % S.NA)));
+        struct BASIS { decltype(S.IB) IB; decltype(S.JB) JB; decltype(S.KB) KB; decltype(S.C) C; };
+        std::vector<BASIS> EARLIER;  // the bases and conditionings of the problem so far
         for (int STEP = 0; STEP < 40; ++STEP) {
-            const int WHAT = STEP == 0 ? -1 : (int)(R() % 8);
+            const int WHAT = STEP == 0 ? -1 : (int)(R() % 9);
+            if (WHAT == 8 && !EARLIER.empty()) {  // an earlier basis and conditioning again
+                const BASIS& B = EARLIER[R() % EARLIER.size()];
+                S.IB = B.IB;
+                S.JB = B.JB;
+                S.KB = B.KB;
+                S.C = B.C;
+                if (R() % 3 == 0) {  // two of its positions exchanged
+                    const int K1 = 1 + (int)(R() % S.NB), K2 = 1 + (int)(R() % S.NB);
+                    std::swap(S.JB(K1), S.JB(K2));
+                    for (int L = 1; L <= S.NB; ++L) std::swap(S.C(K1, L), S.C(K2, L));
+                }
+            }
             if (WHAT == -1 || WHAT == 0) {  // a new basis
                 for (int J = 1; J <= S.NS; ++J) S.KB(J) = R() % 6 == 0 ? 4 : 0;
                 for (int K = 1; K <= S.NB; ++K) {
@@ -170,6 +187,7 @@ TEST(EstimateMemo, FjbzAsComputedEveryTime)
             if (WHAT == 5) S.N(1 + (int)(R() % S.NA), 1 + (int)(R() % S.NS)) += 1;  // other atom numbers
             if (WHAT == 6) std::swap(S.IB(1), S.IB(S.NB));  // the same atoms in another order
             // WHAT 7: the same values again.
+            if (WHAT <= 2 || WHAT == 6) EARLIER.push_back({S.IB, S.JB, S.KB, S.C});
             S.MONLEV = R() % 4 == 0 ? 4 : 0;
             for (int L = 1; L <= S.NB; ++L) {
                 STATE REF = S;
