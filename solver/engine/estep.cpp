@@ -186,7 +186,7 @@ void monitor_row(STATE& S, int K, int J, int IFLAG, const ROWS& R, arr2<double, 
 // of each row above it that is eliminated; then the triangle of the forward
 // substitution.  The same operations in the same order as LSOLVE's on the same
 // values.  False, nothing kept, when the system is singular (where LSOLVE stops).
-bool eliminate(const arr2<double, MAXA, MAXA>& QE, int N, SystemMemo& EM)
+bool eliminate(const arr2<double, MAXA, MAXA>& QE, int N, SystemEntry& EM)
 {
     double W[MAXA][MAXA];  // W[j][i]: row i, column j (0-based), as LSOLVE's copy
     for (int J = 0; J < N; ++J)
@@ -241,7 +241,7 @@ bool eliminate(const arr2<double, MAXA, MAXA>& QE, int N, SystemMemo& EM)
 }
 
 // LSOLVE's operations on the right-hand side B of order N by the kept elimination.
-void substitute(const SystemMemo& EM, int N, arr1<double, MAXA>& B)
+void substitute(const SystemEntry& EM, int N, arr1<double, MAXA>& B)
 {
     for (int K = N; K >= 2; --K) {
         for (int I = 1; I <= K; ++I) B(I) = B(I) * EM.rs(I, K);
@@ -277,24 +277,47 @@ void substitute(const SystemMemo& EM, int N, arr1<double, MAXA>& B)
 // False when the system is singular or empty (LSOLVE decides it).
 bool solve_kept(STATE& S, const ROWS& R, arr2<double, MAXA, MAXA>& QE, arr1<double, MAXA>& VE)
 {
-    SystemMemo& EM = S.KEEP.memo.system;
+    SystemMemo& MS = S.KEEP.memo.system;
     const int NB = S.NB;
     if (NB < 1) return false;
-    bool SAME = EM.nb == NB;
-    for (int K = 1; K <= NB && SAME; ++K)
-        SAME = EM.ib(K) == S.IB(K) && EM.j(K) == R.J[K - 1] && EM.z(K) == R.Z[K - 1];
-    if (!SAME) {
-        EM.nb = 0;
-        EM.solved = false;
-        for (int K = 1; K <= NB; ++K) write_row(S, K, R, QE);
-        if (!eliminate(QE, NB, EM)) return false;
-        EM.nb = NB;
-        for (int K = 1; K <= NB; ++K) {
-            EM.ib(K) = S.IB(K);
-            EM.j(K) = R.J[K - 1];
-            EM.z(K) = R.Z[K - 1];
+    auto same = [&](const SystemEntry& E) {
+        bool SAME = E.nb == NB;
+        for (int K = 1; K <= NB && SAME; ++K)
+            SAME = E.ib(K) == S.IB(K) && E.j(K) == R.J[K - 1] && E.z(K) == R.Z[K - 1];
+        return SAME;
+    };
+    MS.clock = MS.clock + 1;
+    // The one used last first, then the others; else the least recently used (an
+    // empty one first) eliminates these coefficients.
+    int I = MS.last;
+    if (!same(MS.e[I])) {
+        int FOUND = -1;
+        for (int E = 0; E < NSYSTEMS && FOUND < 0; ++E)
+            if (E != I && same(MS.e[E])) FOUND = E;
+        if (FOUND < 0) {
+            FOUND = 0;
+            for (int E = 1; E < NSYSTEMS; ++E) {
+                const SystemEntry& A = MS.e[E];
+                const SystemEntry& B = MS.e[FOUND];
+                if (B.nb != 0 && (A.nb == 0 || MS.clock - A.used > MS.clock - B.used)) FOUND = E;
+            }
+            SystemEntry& EM = MS.e[FOUND];
+            EM.nb = 0;
+            EM.solved = false;
+            for (int K = 1; K <= NB; ++K) write_row(S, K, R, QE);
+            if (!eliminate(QE, NB, EM)) return false;
+            EM.nb = NB;
+            for (int K = 1; K <= NB; ++K) {
+                EM.ib(K) = S.IB(K);
+                EM.j(K) = R.J[K - 1];
+                EM.z(K) = R.Z[K - 1];
+            }
         }
+        I = FOUND;
+        MS.last = I;
     }
+    SystemEntry& EM = MS.e[I];
+    EM.used = MS.clock;
     bool AGAIN = EM.solved;
     for (int K = 1; K <= NB && AGAIN; ++K)
         AGAIN = std::bit_cast<std::uint64_t>(EM.v(K)) == std::bit_cast<std::uint64_t>(VE(K));
@@ -432,7 +455,7 @@ void memo_problem(STATE& S)
         MM.ns = S.NS;
         MM.tnb = 0;
         for (CandidateRow& E : MM.rows) E.nb = 0;
-        S.KEEP.memo.system.nb = 0;
+        for (SystemEntry& E : S.KEEP.memo.system.e) E.nb = 0;
     }
 }
 

@@ -105,17 +105,17 @@ struct CandidateMemo {
 
 // ESTEP's memo of its system.  The coefficients of the element-potential equations
 // depend only on the atom numbers, the independent atoms and, for each row, the
-// species of its equation and its partner, which in a sweep stay the same from one
+// species of its equation and its partner, which in a sweep recur from one
 // estimate to the next while the right-hand sides change.  What the elimination does
 // to a right-hand side depends on the coefficients alone (the row scales, the
 // exchanges, the factors, the triangle left for the substitution), so it is kept
 // with the key of the coefficients; and the last right-hand side with its solution.
-// And the logarithm of each species' last mol fraction in a normal equation.
-struct SystemMemo {
+struct SystemEntry {
     int nb = 0;                         // the key (0: nothing kept): NB, IB ...
     arr1<int, MAXA> ib;
     arr1<int, MAXA> j;                  // ... and each row's species and partner (0 none)
     arr1<int, MAXA> z;
+    std::uint32_t used;                 // when it was used last
     arr2<double, MAXA, MAXA> rs;        // step of column K: row scales at (i, K) ...
     arr1<int, MAXA> ip;                 // ... the row exchanged with row K ...
     arr2<double, MAXA, MAXA> f;         // ... the factors at (i, K) ...
@@ -124,6 +124,16 @@ struct SystemMemo {
     bool solved = false;                // a right-hand side and its solution kept
     arr1<double, MAXA> v;
     arr1<double, MAXA> x;
+};
+
+// The systems of several sets of coefficients (an estimate goes from its first basis
+// to fresh ones and back, and a partner comes and goes), and the logarithm of each
+// species' last mol fraction in a normal equation.
+constexpr int NSYSTEMS = 4;
+struct SystemMemo {
+    SystemEntry e[NSYSTEMS];
+    int last = 0;                       // the one used last
+    std::uint32_t clock = 0;            // the uses, counted
     std::uint32_t logged = 0;           // bit j-1 set when lx(j) is kept ...
     arr1<double, MAXS> lx;              // ... the mol fraction ...
     arr1<double, MAXS> lnx;             // ... and its logarithm

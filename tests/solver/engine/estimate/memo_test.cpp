@@ -296,8 +296,9 @@ TEST(EstimateMemo, KeptValuesGiveTheFreshIteration)
 // potentials must be, bit for bit, LSOLVE's solution of the system it set up, or
 // LSOLVE's verdict of a singular system, over sequences of estimates that keep the
 // coefficients and change the right-hand sides (now and then to the same values
-// again), change the basis, the order of the independent atoms or the atom numbers.
-// Right-hand sides from few values (and some a rounding apart) make the eliminations
+// again), change the basis, the order of the independent atoms or the atom numbers,
+// or bring an earlier basis back (from more of them than the memo keeps systems
+// for).  Right-hand sides from few values (and some a rounding apart) make the eliminations
 // cancel exactly and to rounding noise; atom numbers -1..3, singular systems.
 TEST(EstimateMemo, EstepSolvesAsLsolve)
 {
@@ -319,8 +320,16 @@ TEST(EstimateMemo, EstepSolvesAsLsolve)
         }
         S.NB = S.NA;
         for (int K = 1; K <= S.NB; ++K) S.IB(K) = K;
+        struct BASIS { decltype(S.IB) IB; decltype(S.JB) JB; decltype(S.KB) KB; };
+        std::vector<BASIS> EARLIER;  // the bases of the problem so far
         for (int STEP = 0; STEP < 30; ++STEP) {
             const int WHAT = STEP == 0 ? 0 : (int)(R() % 10);
+            if (WHAT == 7) {  // an earlier basis again, with the right-hand sides of now
+                const BASIS& B = EARLIER[R() % EARLIER.size()];
+                S.IB = B.IB;
+                S.JB = B.JB;
+                S.KB = B.KB;
+            }
             if (WHAT == 0) {  // a basis: NB distinct species
                 for (int J = 1; J <= S.NS; ++J) S.KB(J) = 0;
                 for (int K = 1; K <= S.NB; ++K) {
@@ -332,6 +341,7 @@ TEST(EstimateMemo, EstepSolvesAsLsolve)
             }
             if (WHAT == 1) std::swap(S.IB(1), S.IB(S.NB));
             if (WHAT == 2) S.N(1 + (int)(R() % S.NA), S.JB(1 + (int)(R() % S.NB))) += 1;
+            if (WHAT <= 1) EARLIER.push_back({S.IB, S.JB, S.KB});
             if (WHAT <= 6) {  // new right-hand sides (else the same again)
                 for (int J = 1; J <= S.NS; ++J) {
                     S.G(J) = val();
