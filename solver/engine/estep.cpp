@@ -33,7 +33,7 @@ using v2d = __m128d;  // a pair of doubles in an SSE2 register
 
 void memo_problem(STATE& S);
 void estep(STATE& S, int IREST, int NFIX, int& IFLAG);
-void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
+void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS, bool TABLED = false);
 
 // The equation of a basis position, steps 2.3-2.4.
 enum class Row { normal, zero, rare };
@@ -384,7 +384,7 @@ void estep(STATE& S, int IREST, int NFIX, int& IFLAG)
         // 2.2 Fresh estimate: candidates; a much more abundant species of the row
         //     replaces the base species (not at the first NFIX positions).
         if (IREST == 0) {
-            candidates(S, K, JBZ, BZ, JBS);  // FJBZ
+            candidates(S, K, JBZ, BZ, JBS, K > 1);  // FJBZ (its table made at K = 1)
             if (NFIX < K && JBS != 0 && JBZ != JBS) {
                 S.KB(JBS) = kb::FRESH;
                 IFLAG = iflag::FRESH;
@@ -608,7 +608,7 @@ namespace {
 // (NBT 0: any number), so that the sums over the atoms are unrolled with the
 // potentials in registers.
 template <int NBT>
-void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
+void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO, bool TABLED)
 {
     // The results are formed in locals and stored at the end, so that the loop does
     // not read the state again after each store through a reference.
@@ -624,7 +624,7 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
     if (S.MONLEV >= 3)
         common::WRITE(*S.IO, S.MONOUT, "(/' FJBZ: L,JL,ML = ',3I3)", common::FLIST().i(L).i(JL).i(ML));
     // 2. Its implied log mol fraction, and the single-precision margin.
-    memo_table<NBT>(S);
+    if (!TABLED) memo_table<NBT>(S);
     double TESTB = -S.G(JL);
     for (int K = 1; K <= NB; ++K) TESTB = TESTB + MM.tn(K, JL) * LAM[K - 1];
     double TMAX = TESTB + (double)0.2f;
@@ -733,20 +733,22 @@ void candidates_n(STATE& S, int L, int& JBZO, double& BZO, int& JBSO)
                       common::FLIST().r(BZ).i(JBZ).r(BS).i(JBS));
 }
 
-// FJBZ with its memo's atom numbers already compared.
-void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS)
+// FJBZ with its memo's atom numbers already compared; TABLED: and its table made for
+// the independent atoms of now (by an earlier call of the same estimate step: they
+// do not change while it runs).
+void candidates(STATE& S, int L, int& JBZ, double& BZ, int& JBS, bool TABLED)
 {
     static_assert(MAXA == 8, "one case for each number of independent atoms");
     switch (S.NB) {
-    case 1: candidates_n<1>(S, L, JBZ, BZ, JBS); break;
-    case 2: candidates_n<2>(S, L, JBZ, BZ, JBS); break;
-    case 3: candidates_n<3>(S, L, JBZ, BZ, JBS); break;
-    case 4: candidates_n<4>(S, L, JBZ, BZ, JBS); break;
-    case 5: candidates_n<5>(S, L, JBZ, BZ, JBS); break;
-    case 6: candidates_n<6>(S, L, JBZ, BZ, JBS); break;
-    case 7: candidates_n<7>(S, L, JBZ, BZ, JBS); break;
-    case 8: candidates_n<8>(S, L, JBZ, BZ, JBS); break;
-    default: candidates_n<0>(S, L, JBZ, BZ, JBS); break;
+    case 1: candidates_n<1>(S, L, JBZ, BZ, JBS, TABLED); break;
+    case 2: candidates_n<2>(S, L, JBZ, BZ, JBS, TABLED); break;
+    case 3: candidates_n<3>(S, L, JBZ, BZ, JBS, TABLED); break;
+    case 4: candidates_n<4>(S, L, JBZ, BZ, JBS, TABLED); break;
+    case 5: candidates_n<5>(S, L, JBZ, BZ, JBS, TABLED); break;
+    case 6: candidates_n<6>(S, L, JBZ, BZ, JBS, TABLED); break;
+    case 7: candidates_n<7>(S, L, JBZ, BZ, JBS, TABLED); break;
+    case 8: candidates_n<8>(S, L, JBZ, BZ, JBS, TABLED); break;
+    default: candidates_n<0>(S, L, JBZ, BZ, JBS, TABLED); break;
     }
 }
 
