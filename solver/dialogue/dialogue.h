@@ -80,7 +80,7 @@ void TABHED(common::Channels& io, const STATE& S, int UNIT);
 void LOTHLP(common::Channels& io);
 // The table run: its questions and cases; D.KSAVE 2 when the rows went to the file
 // D.SAVNAM (still open on IUSAV), else 0.  The driver's end of run follows.  WORKERS:
-// the threads that solve the cases (TABLE_AUTO: as many as pay, up to 8; 0: none, the
+// the threads that solve the cases (TABLE_AUTO: as many as pay, up to 4; 0: none, the
 // cases in turn); with the monitor on or a typed species the cases are always solved
 // in turn.  The output is the same for every number.
 constexpr int TABLE_AUTO = -1;

@@ -359,9 +359,11 @@ void table_cases(common::Channels& io, RunLoop& D, STATE& S, int WORKERS)
     if (WORKERS == TABLE_AUTO) {
         // A worker costs about three cases more than the cases it solves (its start,
         // its first case without the engine's memos, its end): one per 12 cases, and
-        // fewer than 64 cases are solved in turn.
+        // fewer than 64 cases are solved in turn.  Four workers take the 40 x 40
+        // table nearly as fast as six or eight, with a third less memory for their
+        // states and stacks, and leave a shared machine's other cores alone.
         const unsigned HC = std::thread::hardware_concurrency();
-        NWORK = std::min({(int)std::min(HC, 8u), NCASES / 12});
+        NWORK = std::min({(int)std::min(HC, 4u), NCASES / 12});
         if (NCASES < 64 || NWORK < 2) NWORK = 0;
     }
     if (!QUIET || NWORK <= 0 || NCASES < 1) {
