@@ -223,14 +223,37 @@ void ratio_test(STATE& S, const SIMPLEX& W, int JIN, int& JOUT, int& KOUT, doubl
     // 11.
 #pragma GCC unroll 8
     for (int K = 1; K <= NB; ++K) S.AMAT(K, MAXM + 1) = -(*W.NC)(JIN, K);
+    // The first pass of the second stage starts from the kept end state of the first:
+    // its basis matrix is the memo's, and with the same entering species the system
+    // is the one solved before, whose solution and work matrix the memo holds.
+    SimplexMemo& MM = S.KEEP.memo.simplex;
+    const bool FIRST2 = W.ISTAGE == 2 && W.IPASS == 1;
+    if (FIRST2 && MM.jin1 == JIN) {
 #pragma GCC unroll 8
-    for (int M = 1; M <= NB; ++M) {
-        const double* NCJ = &(*W.NC)(W.JBX(M), 1);
+        for (int K = 1; K <= NB; ++K) {
+            S.AMAT(K, MAXM + 1) = MM.v1(K);
 #pragma GCC unroll 8
-        for (int K = 1; K <= NB; ++K) S.AMAT(K, M) = NCJ[(K - 1) * (MAXS + MAXA)];
+            for (int M = 1; M <= NB; ++M) S.AMAT(K, M) = MM.amat1(K, M);
+        }
+    } else {
+#pragma GCC unroll 8
+        for (int M = 1; M <= NB; ++M) {
+            const double* NCJ = &(*W.NC)(W.JBX(M), 1);
+#pragma GCC unroll 8
+            for (int K = 1; K <= NB; ++K) S.AMAT(K, M) = NCJ[(K - 1) * (MAXS + MAXA)];
+        }
+        LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
+        if (S.IERR != ierr::OK) return;
+        if (FIRST2) {
+            MM.jin1 = JIN;
+#pragma GCC unroll 8
+            for (int K = 1; K <= NB; ++K) {
+                MM.v1(K) = S.AMAT(K, MAXM + 1);
+#pragma GCC unroll 8
+                for (int M = 1; M <= NB; ++M) MM.amat1(K, M) = S.AMAT(K, M);
+            }
+        }
     }
-    LSOLVE(MAXM, S.AMAT.data(), &S.AMAT(1, MAXM + 1), NB, S.IERR);
-    if (S.IERR != ierr::OK) return;
     if (S.MONLEV >= 4)
         WRITE(*S.IO, S.MONOUT, "(' V:    ',5(1PE14.5))", FLIST().rs(&S.AMAT(1, MAXM + 1), W.NBX));
     // 12.
@@ -451,6 +474,7 @@ void keep_stage1(STATE& S, const SIMPLEX& W, const arr1<int, MAXS>& KB0)
 {
     SimplexMemo& MM = S.KEEP.memo.simplex;
     MM.kept = true;
+    MM.jin1 = 0;  // another first basis of the second stage
     MM.na = W.NA;
     MM.ns = W.NS;
     std::memcpy(MM.n.data(), S.N.data(), sizeof(int) * MAXA * W.NS);

@@ -162,6 +162,13 @@ struct SimplexMemo {
     // The atom counts N(IBX(m), j) of the second stage's species as reals, at (j, m):
     // they depend only on the end state and the atom numbers.
     alignas(16) arr2<double, MAXS + MAXA, MAXA> nc;
+    // The second stage's first basis is the kept end state, so its first direction
+    // depends only on the species that enters, which in a sweep is mostly the same
+    // from one estimate to the next: it is kept with that species (jin1 0: none), as
+    // the solver leaves the work matrix's first nb rows and columns.
+    int jin1 = 0;
+    arr1<double, MAXA> v1;
+    arr2<double, MAXA, MAXA> amat1;
 };
 
 // SIMP2's memo of the multipliers of its first pass.  Its first basis is that of the

@@ -252,6 +252,41 @@ TEST(EstimateMemo, KeptValuesGiveTheFreshEstimate)
     EXPECT_GT(DONE, 1000);
 }
 
+// SIMP1 keeps the first direction of its second stage with the species that
+// entered: the next call from the same first stage with the same entering species
+// takes it.  Costs drawn from a few values make the entering species now repeat and
+// now change; a problem is followed by its twin with one atom number changed, whose
+// first stage ends elsewhere while its species keep their indices.  Each call must
+// give what a fresh state gives, bit for bit, and the kept direction must be taken.
+TEST(EstimateMemo, KeptFirstDirectionOfTheSecondStage)
+{
+    std::mt19937 R(23);
+    STATE WARM{};
+    WARM.IO = &harness::IO();
+    int CASE = 0, TAKEN = 0, DONE = 0;
+    for (int PROBLEM = 0; PROBLEM < 300; ++PROBLEM) {
+        STATE P{};
+        P.IO = &harness::IO();
+        RANDOM_PROBLEM(R, P);
+        for (int TWIN = 0; TWIN < 2; ++TWIN) {
+            if (TWIN == 1) P.N(1 + (int)(R() % P.NA), 1 + (int)(R() % P.NS)) += 1;
+            for (int RUN = 0; RUN < 8; ++RUN, ++CASE) {
+                for (int J = 1; J <= P.NS; ++J) P.G(J) = -10.0 * (double)(R() % 3) - (double)J;
+                STATE FRESH = P;
+                WARM = P;
+                const int JIN1 = WARM.KEEP.memo.simplex.jin1;
+                engine::SIMP1(FRESH, FRESH.IB, FRESH.JB, FRESH.KB, FRESH.NB, 0);
+                engine::SIMP1(WARM, WARM.IB, WARM.JB, WARM.KB, WARM.NB, 0);
+                EXPECT_SAME_ESTIMATE(FRESH, WARM, CASE);
+                if (JIN1 != 0 && WARM.KEEP.memo.simplex.jin1 == JIN1) ++TAKEN;
+                if (FRESH.IERR == 0) ++DONE;
+            }
+        }
+    }
+    EXPECT_GT(DONE, 2000);
+    EXPECT_GT(TAKEN, 500);
+}
+
 // EQUIL keeps the conditioned atom numbers of its basis from call to call: a state
 // that has iterated other problems, other atom numbers and other populations before
 // must reach, pass for pass, what a fresh state reaches from the same estimate.
