@@ -265,6 +265,29 @@ template <int NF>
     finish(ierr::OK);
 }
 
+// The first unknown and the forward substitution of the held orders, on X, by the
+// triangle whose element (I, J) is a(I, J) (see solve() for the bound M): shared by
+// the solver and by the solution of another right-hand side from its elimination.
+template <int N, class ELEM>
+[[gnu::always_inline]] inline void substitute_held(double* X, ELEM a)
+{
+    X[0] = X[0] / a(0, 0);
+#pragma GCC unroll 16
+    for (int I = 1; I < N; ++I) {
+        double SUM = X[I];
+        double M = std::fabs(X[I]);
+#pragma GCC unroll 16
+        for (int J = 0; J < I; ++J) {
+            const double T = a(I, J) * X[J];
+            SUM = SUM - T;
+            const double AT = std::fabs(T);
+            M = M > AT ? M : AT;
+        }
+        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
+        X[I] = SUM / a(I, I);
+    }
+}
+
 // The solver of the small orders N (at least 2) for one right-hand side, whose
 // copies are held as values rather than in memory: every index into them is known
 // once the loops are unrolled, so that the compiler keeps them in registers; the
@@ -390,27 +413,13 @@ template <int N, bool REC = false>
             for (int J = 0; J < K - 1; ++J) sub(C[J][P], get(C[J], K - 1));
         }
     }
-    // 2. The first unknown.
+    // 2. A zero first pivot is singular.
     if (get(C[0], 0) == 0.0) return finish(ierr::SINGULAR);
     double X[N];
 #pragma GCC unroll 16
     for (int I = 0; I < N; ++I) X[I] = get(R, I);
-    X[0] = X[0] / get(C[0], 0);
-    // 3. Forward substitution (see solve() for the bound M).
-#pragma GCC unroll 16
-    for (int I = 1; I < N; ++I) {
-        double SUM = X[I];
-        double M = std::fabs(X[I]);
-#pragma GCC unroll 16
-        for (int J = 0; J < I; ++J) {
-            const double T = get(C[J], I) * X[J];
-            SUM = SUM - T;
-            const double AT = std::fabs(T);
-            M = M > AT ? M : AT;
-        }
-        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
-        X[I] = SUM / get(C[I], I);
-    }
+    // 2-3. The first unknown and the forward substitution.
+    substitute_held<N>(X, [&](int I, int J) { return get(C[J], I); });
     // 4. Solved.
 #pragma GCC unroll 16
     for (int J = 0; J < N; ++J) copy_out(A + J * ND, C[J]);
@@ -472,21 +481,7 @@ template <int N>
     double X[N];
 #pragma GCC unroll 16
     for (int I = 0; I < N; ++I) X[I] = get(R, I);
-    X[0] = X[0] / a(0, 0);
-#pragma GCC unroll 16
-    for (int I = 1; I < N; ++I) {
-        double SUM = X[I];
-        double M = std::fabs(X[I]);
-#pragma GCC unroll 16
-        for (int J = 0; J < I; ++J) {
-            const double T = a(I, J) * X[J];
-            SUM = SUM - T;
-            const double AT = std::fabs(T);
-            M = M > AT ? M : AT;
-        }
-        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
-        X[I] = SUM / a(I, I);
-    }
+    substitute_held<N>(X, a);
     // 4. The matrix as the elimination leaves it, and the solution.
 #pragma GCC unroll 16
     for (int J = 0; J < N; ++J) {
