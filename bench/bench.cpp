@@ -94,17 +94,15 @@ BENCHMARK(BM_SPROP_VU_explosion);
 
 constexpr common::FMTSPEC ROWFMT = "(F10.2,F10.6,F10.4,1PE10.3,3(E10.2), 0PF10.1,100(1PE10.3))";
 
-common::FLIST ROWLIST(const STATE& S, double PATM)
+const common::FLIST& ROWLIST(common::FLIST&& L, const STATE& S, double PATM)
 {
     const double HEAD[8] = {S.T, PATM, S.WM, S.V, S.U, S.H, S.S, S.CSOUND};
-    common::FLIST L;
-    L.reals(HEAD, 8).reals(&S.XMIX(1), S.NS);
-    return L;
+    return L.reals(HEAD, 8).reals(&S.XMIX(1), S.NS);
 }
 
 void TABROW(const STATE& S, int UNIT, double PATM, common::FMTSPEC FMT)
 {
-    common::WRITE(bench::IO(), UNIT, FMT, ROWLIST(S, PATM));
+    common::WRITE(bench::IO(), UNIT, FMT, ROWLIST(common::FLIST(), S, PATM));
 }
 
 // The 40 x 40 table as TABRUN runs it: every case a (T,P) run from a fresh
@@ -138,7 +136,7 @@ void TABLE(benchmark::State& B, const std::vector<std::string>& NAMES, bool ROWS
                 engine::GSOUND(S);
                 ++CASES;
                 if (ROWS) {
-                    common::FMTSTR(bench::IO(), ROW, ROWFMT, ROWLIST(S, PATM));
+                    common::FMTSTR(bench::IO(), ROW, ROWFMT, ROWLIST(common::FLIST(), S, PATM));
                     common::ENDREC(bench::IO(), common::IUCON);
                     common::WRITETEXT(bench::IO(), common::IUCON, ROW);
                     dialogue::WARNEX(bench::IO(), S, common::IUCON);

@@ -30,24 +30,38 @@ namespace common {
 // ---------------------------------------------------------------------------
 // Lists of values and of targets
 
+bool FLIST::grow(int NEED)
+{
+    if (NEED > CAP) return false;
+    int M = 2 * HAVE;
+    if (M < NEED) M = NEED;
+    if (M > CAP) M = CAP;
+    FVAL* W = new FVAL[M];
+    std::memcpy(static_cast<void*>(W), V, sizeof(FVAL) * N);
+    if (V != BUF) delete[] V;
+    V = W;
+    HAVE = M;
+    return true;
+}
+
 FLIST& FLIST::i(long long X)
 {
     assert(N < CAP);
-    if (N < CAP) V[N++] = FVAL{'I', X, 0.0, nullptr, 0};
+    if (room(N + 1)) V[N++] = FVAL{'I', X, 0.0, nullptr, 0};
     return *this;
 }
 
 FLIST& FLIST::r(double X)
 {
     assert(N < CAP);
-    if (N < CAP) V[N++] = FVAL{'R', 0, X, nullptr, 0};
+    if (room(N + 1)) V[N++] = FVAL{'R', 0, X, nullptr, 0};
     return *this;
 }
 
 FLIST& FLIST::a(const char* S, int L)
 {
     assert(N < CAP);
-    if (N < CAP) V[N++] = FVAL{'A', 0, 0.0, S, L};
+    if (room(N + 1)) V[N++] = FVAL{'A', 0, 0.0, S, L};
     return *this;
 }
 
@@ -55,6 +69,7 @@ FLIST& FLIST::reals(const double* P, int COUNT)
 {
     assert(COUNT <= CAP - N);
     const int M = COUNT < CAP - N ? COUNT : CAP - N;
+    room(N + M);
     // Only the kind and the real, all that the editing of a real reads (the other
     // members stay as uninitialised as the unused slots).
     for (int K = 0; K < M; ++K) {

@@ -29,14 +29,23 @@ struct FVAL {
 };
 
 // An output list, filled in order: FLIST().i(NP).a(S.SNAME(J)).r(T).
-// Fixed capacity: nothing is allocated while a line is written.  The slots are
+// Up to INLINE values live in the list itself; a longer list (a run of species
+// values, a table row of many species) moves to storage of its own, up to CAP
+// values.  The list is a temporary on the stack of every routine that writes a
+// line, so it is kept small: a full-capacity array here (25 KB) made every engine
+// routine's frame 26 KB deep, most of it never touched, and the first solve of a
+// process paid a page fault for each new page of stack it reached.  The slots are
 // left uninitialised (the constructor is the program's own, so that not even
-// FLIST() clears 25 KB on every WRITE); only the N values added are read.
+// FLIST() clears them); only the N values added are read.
 struct FLIST {
     static constexpr int CAP = 640;
-    FVAL V[CAP];
+    static constexpr int INLINE = 32;
+    FVAL* V;
     int N = 0;
-    FLIST() {}
+    FLIST() : V(BUF) {}
+    ~FLIST() { if (V != BUF) delete[] V; }
+    FLIST(const FLIST&) = delete;
+    FLIST& operator=(const FLIST&) = delete;
     FLIST& i(long long X);
     FLIST& r(double X);
     FLIST& a(const char* S, int L);
@@ -51,6 +60,13 @@ struct FLIST {
     { for (int K = 0; K < COUNT; ++K) a(P[K]); return *this; }
     // COUNT reals P[0..COUNT-1] in one call (a table row's values).
     FLIST& reals(const double* P, int COUNT);
+
+private:
+    // Room for at least NEED values (at most CAP): false when NEED is beyond CAP.
+    bool room(int NEED) { return NEED <= HAVE || grow(NEED); }
+    bool grow(int NEED);
+    int HAVE = INLINE;
+    FVAL BUF[INLINE];
 };
 
 struct Channels;

@@ -247,7 +247,7 @@ int read_text(common::Channels& io, int UNIT, SPREC& R, bool KEEPREF)
 // the descriptor of its field; asterisks, or a value that is not finite, do not.
 bool fits_text(const SPREC& R)
 {
-    auto fits = [](common::FMTSPEC F, common::FLIST L) {
+    auto fits = [](common::FMTSPEC F, const common::FLIST& L) {
         return common::FMTSTR(F, L).find_first_of("*NnIi") == std::string::npos;
     };
     if (!fits("(F10.5)", common::FLIST().r(R.SPWMOL)) || !fits("(F10.3)", common::FLIST().r(R.SPHFOR)) ||

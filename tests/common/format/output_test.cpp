@@ -316,6 +316,59 @@ TEST(FormatOutput, LongListsAndRecords)
     EXPECT_EQ(LONG.substr(1 + 1797), "  9\n");
 }
 
+// A list outgrows the values it holds in itself and moves to storage of its own,
+// once or several times, with each adder: every value keeps its kind, its value
+// and its place, up to the full capacity.
+TEST(FormatOutput, ListsOutgrowingTheirInlineValuesKeepEveryValue)
+{
+    static const char* WORD[] = {"ab", "cd", "ef"};
+    for (const int N : {FLIST::INLINE - 1, FLIST::INLINE, FLIST::INLINE + 1, 3 * FLIST::INLINE + 2,
+                        FLIST::CAP - 1}) {
+        FLIST L;
+        std::string WANT;
+        double RUN[FLIST::CAP];
+        int K = 0;
+        while (K < N) {
+            // A triple of one-value adders, then a run of reals by the run adder.
+            if (K % 7 < 3 || N - K < 4) {
+                const int W = K % 3;
+                if (W == 0) L.i(K);
+                if (W == 1) L.r(K + 0.5);
+                if (W == 2) L.a(WORD[K / 3 % 3]);
+                WANT += W == 0   ? FMTSTR("(I8)", FLIST().i(K))
+                        : W == 1 ? FMTSTR("(F8.1)", FLIST().r(K + 0.5))
+                                 : FMTSTR("(A8)", FLIST().a(WORD[K / 3 % 3]));
+                ++K;
+            } else {
+                const int M = 4 + K % 5 < N - K ? 4 + K % 5 : N - K;
+                for (int J = 0; J < M; ++J) {
+                    RUN[J] = -K - J - 0.25;
+                    WANT += FMTSTR("(F8.2)", FLIST().r(RUN[J]));
+                }
+                L.reals(RUN, M);
+                K += M;
+            }
+        }
+        ASSERT_EQ(L.N, N);
+        // Each value written alone ends its record: the list edited as one record
+        // has the same fields without those line ends.
+        std::string ONE;
+        for (const char C : WANT)
+            if (C != '\n') ONE += C;
+        // Its specification: the descriptor of each value, runs of one counted.
+        std::string FMT = "(";
+        for (int J = 0; J < N;) {
+            auto DESC = [&L](int X) {
+                return L.V[X].K == 'I' ? "I8" : L.V[X].K == 'A' ? "A8" : L.V[X].R < 0 ? "F8.2" : "F8.1";
+            };
+            int E = J + 1;
+            while (E < N && std::string(DESC(E)) == DESC(J)) ++E;
+            FMT += std::to_string(E - J) + DESC(J) + (E < N ? "," : ")");
+            J = E;
+        }
+        EXPECT_EQ(FMTSTR(common::FMTSPEC::runtime(FMT.c_str()), L), ONE + "\n") << N << " values";
+    }
+}
 // WRITE on the console: the same records, and a '$' prompt left open so that the
 // next WRITE continues the line.
 TEST(FormatOutput, WriteOnTheConsole)
