@@ -303,8 +303,11 @@ struct Evaluator {
     bool second = false;         // the last state found is the second method's
     // The last states found, by T and P: the ends of a search's bracket are found
     // there again as they were (an evaluation again from another state may fail
-    // where the first succeeded, beside a vaporisation).
-    static constexpr int NKEPT = 4;
+    // where the first succeeded, beside a vaporisation).  Enough of them that the
+    // ends outlive the trials of a search that closes in on a leap through
+    // temperatures where some equilibria settle and some do not (the stoichiometric
+    // aluminium-oxygen flame below and above 1 atm: 40 trials and more).
+    static constexpr int NKEPT = 64;
     std::unique_ptr<STATE> kept[NKEPT];
     int nkept = 0;
     bool operator()(double t, double p)
@@ -358,10 +361,11 @@ struct Evaluator {
 };
 
 // A root of f, increasing in x when sign = 1 and decreasing when -1, from x0 within
-// [lo, hi]: widening steps by factors from fac until the sign changes, then false
-// position with the Illinois halving, a bisection whenever a step has not halved the
-// bracket, to a bracket of tol(x).  xr is the end of the bracket with the smaller
-// |f|.  f gives nothing when its evaluation fails.
+// [lo, hi]: widening steps by factors from fac until the sign changes (a step that
+// cannot be evaluated shortened, and when no step can, trials beyond the band that
+// cannot be evaluated), then false position with the Illinois halving, a bisection
+// whenever a step has not halved the bracket, to a bracket of tol(x).  xr is the end
+// of the bracket with the smaller |f|.  f gives nothing when its evaluation fails.
 struct Bracket {
     double a = 0, fa = 0, b = 0, fb = 0;
 };
@@ -384,14 +388,33 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
     double a = x0, fa = *f0, b = x0, fb = *f0;
     double step = fac;
     bool bracket = false;
-    for (int k = 0; k < 80 && !bracket; ++k) {
-        const double xn = up ? std::fmin(a * step, hi) : std::fmax(a / step, lo);
+    // (Each trial counts, those shortened after a failure too: a start in a band where
+    // only some equilibria settle, such as stoichiometric Al/O2 below 4300 K, where the
+    // gas almost vanishes, may take 300 trials to leave it.)
+    for (int k = 0; k < 400 && !bracket; ++k) {
+        double xn = up ? std::fmin(a * step, hi) : std::fmax(a / step, lo);
         if (xn == a) return false;  // at a bound without a change of sign
         auto fn = f(xn);
         if (!fn) {  // a trial that cannot be evaluated: a shorter step
             step = std::sqrt(step);
-            if (step < 1.0 + 1e-6) return false;
-            continue;
+            if (step >= 1.0 + 1e-6) continue;
+            // No step from a can be evaluated: a band where no equilibrium at given T
+            // and P settles (a condensed phase extrapolated beyond its data that
+            // condenses again, and the iteration cycles) may lie between a and the
+            // root.  Trials beyond it, by fac^2, fac^4, fac^8 .. from a up to the bound;
+            // the first one evaluated goes on as a trial of the widening steps.
+            std::optional<double> fj;
+            double xj = a;
+            for (double jf = fac * fac; !fj; jf *= jf) {
+                const double x = up ? std::fmin(a * jf, hi) : std::fmax(a / jf, lo);
+                if (x == xj) break;
+                xj = x;
+                fj = f(xj);
+            }
+            if (!fj) return false;
+            fn = fj;
+            xn = xj;
+            step = fac;
         }
         if ((*fn > 0.0) != (fa > 0.0) || *fn == 0.0) {
             b = xn, fb = *fn;

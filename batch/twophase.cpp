@@ -48,6 +48,68 @@ double scale(char y, double ys)
     return y == 'V' ? std::fmax(std::fabs(ys), 1e-6) : y == 'S' ? 1.0e4 : 1.0e6;
 }
 
+// The basic solution of the n x n system a (its last column the right-hand side) by
+// Householder QR with column pivoting, the columns scaled to unit length first: the
+// directions whose diagonal in R falls below 1.0E-12 of the first are left at 0.
+bool rank_revealing_solve(std::vector<std::vector<double>> a, int n, std::vector<double>& d)
+{
+    std::vector<double> cs(n, 1.0);
+    for (int k = 0; k < n; ++k) {
+        double c = 0.0;
+        for (int r = 0; r < n; ++r) c += a[r][k] * a[r][k];
+        cs[k] = c > 0.0 ? 1.0 / std::sqrt(c) : 1.0;
+        for (int r = 0; r < n; ++r) a[r][k] *= cs[k];
+    }
+    std::vector<int> perm(n);
+    for (int k = 0; k < n; ++k) perm[k] = k;
+    int rank = 0;
+    double r00 = 0.0;
+    for (int k = 0; k < n; ++k) {
+        // The remaining column of largest norm.
+        int best = k;
+        double bn = -1.0;
+        for (int c = k; c < n; ++c) {
+            double s2 = 0.0;
+            for (int r = k; r < n; ++r) s2 += a[r][c] * a[r][c];
+            if (s2 > bn) bn = s2, best = c;
+        }
+        if (best != k) {
+            for (int r = 0; r < n; ++r) std::swap(a[r][k], a[r][best]);
+            std::swap(perm[k], perm[best]);
+        }
+        const double norm = std::sqrt(bn);
+        if (k == 0) r00 = norm;
+        if (!(norm > 1.0E-12 * r00)) break;
+        // The reflection that takes column k below the diagonal to zero.
+        const double alpha = a[k][k] > 0.0 ? -norm : norm;
+        std::vector<double> v(n, 0.0);
+        v[k] = a[k][k] - alpha;
+        for (int r = k + 1; r < n; ++r) v[r] = a[r][k];
+        double vv = 0.0;
+        for (int r = k; r < n; ++r) vv += v[r] * v[r];
+        if (vv > 0.0)
+            for (int c = k; c <= n; ++c) {
+                double dot = 0.0;
+                for (int r = k; r < n; ++r) dot += v[r] * a[r][c];
+                const double f = 2.0 * dot / vv;
+                for (int r = k; r < n; ++r) a[r][c] -= f * v[r];
+            }
+        ++rank;
+    }
+    if (rank == 0) return false;
+    std::vector<double> y(n, 0.0);
+    for (int r = rank - 1; r >= 0; --r) {
+        double x = a[r][n];
+        for (int k = r + 1; k < rank; ++k) x -= a[r][k] * y[k];
+        y[r] = x / a[r][r];
+    }
+    for (int k = 0; k < n; ++k) {
+        d[perm[k]] = y[k] * cs[perm[k]];
+        if (!std::isfinite(d[perm[k]])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool twophase_solve(const STATE& base, const TwoPhaseStart& x0, const TwoPhaseSpec& sp, STATE& s)
@@ -131,24 +193,37 @@ bool twophase_solve(const STATE& base, const TwoPhaseStart& x0, const TwoPhaseSp
             for (int r = 0; r < n; ++r) j[r][k] = (r1[r] - r0[r]) / hk;
         }
         for (int r = 0; r < n; ++r) j[r][n] = -r0[r];
+        const std::vector<std::vector<double>> j0 = j;
         // Gaussian elimination with partial pivoting.
-        for (int cc = 0; cc < n; ++cc) {
+        bool sing = false;
+        for (int cc = 0; cc < n && !sing; ++cc) {
             int piv = cc;
             for (int r = cc + 1; r < n; ++r)
                 if (std::fabs(j[r][cc]) > std::fabs(j[piv][cc])) piv = r;
-            if (j[piv][cc] == 0.0) return false;
+            if (j[piv][cc] == 0.0) {
+                sing = true;
+                break;
+            }
             std::swap(j[cc], j[piv]);
             for (int r = cc + 1; r < n; ++r) {
                 const double f = j[r][cc] / j[cc][cc];
                 for (int k = cc; k <= n; ++k) j[r][k] -= f * j[cc][k];
             }
         }
-        for (int r = n - 1; r >= 0; --r) {
+        for (int r = n - 1; r >= 0 && !sing; --r) {
             double x = j[r][n];
             for (int k = r + 1; k < n; ++k) x -= j[r][k] * d[k];
             d[r] = x / j[r][r];
-            if (!std::isfinite(d[r])) return false;
+            if (!std::isfinite(d[r])) sing = true;
         }
+        // A system singular to the working precision: the element potentials of two
+        // atoms that only trace species tell apart (water boiling: the gas is H2O with
+        // H2 and O2 at fractions of 1E-30, so the rows of H and O are proportional to
+        // every digit).  The step is then the one of the rank-revealing factorisation
+        // that leaves the undetermined combinations as they are: the populations it
+        // cannot move differ from their values by no more than those trace species
+        // hold, far inside the final tests, which judge the state as always.
+        if (sing && !rank_revealing_solve(j0, n, d)) return false;
         // The step, limited.
         double f = 1.0;
         for (int i = 0; i < na; ++i)

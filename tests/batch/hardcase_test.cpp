@@ -307,3 +307,122 @@ TEST(HardCases, PairsOfVolumeFromFarEstimates)
 }
 
 }  // namespace
+
+namespace {
+
+// The cases of the fallbacks against NASA CEA (peer/fallback.ref, made by
+// peer/make_peer.py): per tag the peer's T and mol fractions in the whole mixture.
+struct PeerState2 {
+    double T = 0;
+    std::map<std::string, double> X;
+};
+
+std::map<std::string, PeerState2> read_fallback_peer()
+{
+    std::ifstream f(harness::SRCPATH("tests/batch/peer/fallback.ref"));
+    std::map<std::string, PeerState2> v;
+    std::string w, tag;
+    while (f >> w) {
+        if (w == "#") {
+            std::getline(f, w);
+        } else if (w == "CASE") {
+            std::string problem, p, value;
+            f >> tag >> problem >> p >> value >> v[tag].T;
+        } else if (w == "X") {
+            std::string n;
+            double x;
+            f >> n >> x;
+            v[tag].X[n] = x;
+        }
+    }
+    return v;
+}
+
+// Cases where the specified iteration and the fallbacks before them failed and NASA
+// CEA converges, each found by a fallback to the peer's state:
+//   water vapour from 298.15 K at constant P and H: it condenses in part, liquid and
+//   vapour at the boiling point, where the two-phase system meets rows of H and O
+//   proportional to every digit (the gas is H2O with H2 and O2 at 1E-30): solved by
+//   the step that leaves the combination the trace species alone decide as it is;
+//   the stoichiometric aluminium-oxygen flame at pressures other than 1 atm, whose
+//   search evaluates many temperatures that do not settle beside the vaporisation
+//   before it brackets the leap: the states at the bracket's ends are kept for the
+//   two-phase system however many trials there were;
+//   a search whose estimate lies in a band of temperatures where no equilibrium at
+//   given T and P settles (stoichiometric Al/O2 below 4300 K, where the gas almost
+//   vanishes; water at 37 atm and 3600-4040 K, where the liquid extrapolated beyond
+//   its 600 K data condenses again): the search steps over the band.
+// The deviations from the peer are the data's: the boiling point of water on the
+// liquid's 100 K table 0.23 K below CEA's (0.07 K at 10 atm), the entropy of the
+// aluminium oxides' gas at 5220 K, 0.25 K; the mol fractions to 2E-3.
+TEST(HardCases, FallbacksWherePeerConverges)
+{
+    const std::map<std::string, PeerState2> peer = read_fallback_peer();
+    ASSERT_EQ(peer.size(), 10u);
+    harness::SCRATCH d({{"data/ALOX.FRD"}, {"data/WATER.FRD"}});
+    const std::string water = "species = \"WATER.FRD\"\n"
+                              "phases = [[\"H2O\", \"H2\", \"O2\", \"OH\", \"H\", \"O\"], [\"H2O(L)\"], [\"H2O(cr)\"]]\n"
+                              "[reactants]\nH2O = { mols = 1.0, T = 298.15 }\n";
+    struct Case {
+        const char* tag;
+        std::string text;    // the problem's head (species, phases, reactants)
+        const char* tab;     // the [[case]] table
+        const char* method;  // the fallback that finds it
+        double dt;           // the deviation of T allowed
+    };
+    const char* stoich = "[[case]]\npair = \"PH\"\nH = \"reactants\"\nT_estimate = 3421.0\nwarm = false\nP = ";
+    const Case cases[] = {
+        {"WBOIL-0.1", water, "[[case]]\npair = \"PH\"\nP = 0.1\nH = \"reactants\"\nT_estimate = 400.0\n", "two-phase",
+         0.3},
+        {"WBOIL-1", water, "[[case]]\npair = \"PH\"\nP = 1.0\nH = \"reactants\"\nT_estimate = 400.0\n", "two-phase",
+         0.3},
+        {"WBOIL-10", water, "[[case]]\npair = \"PH\"\nP = 10.0\nH = \"reactants\"\nT_estimate = 400.0\n", "two-phase",
+         0.1},
+        {"ALP-0.0865", alox(2.0, 1.5, ""), "0.0865\n", "two-phase", 0.03},
+        {"ALP-0.12", alox(2.0, 1.5, ""), "0.12\n", "two-phase", 0.03},
+        {"ALP-0.3", alox(2.0, 1.5, ""), "0.3\n", "two-phase", 0.03},
+        {"ALP-1.79", alox(2.0, 1.5, ""), "1.79\n", "two-phase", 0.03},
+        {"ALP-3.5", alox(2.0, 1.5, ""), "3.5\n", "two-phase", 0.03},
+        {"ALPS", alox(2.0, 1.5, ""), "[[case]]\npair = \"PS\"\nP = 0.01280326342\nS = 12964.67595\n"
+                                            "T_estimate = 787.6448547\n",
+         "search", 0.3},
+        {"WBAND", water, "[[case]]\npair = \"PH\"\nP = 37.3\nH = -2.045e6\nT_estimate = 3800.0\n", "search", 0.02},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        const std::string tab = std::string(k.tab).find("[[case]]") == 0 ? k.tab : stoich + std::string(k.tab);
+        harness::WRITEFILE(d.DIR / "p.toml", k.text + tab);
+        const bt::RunResult r = bt::eqbatch(d.DIR, "p.toml -o out.json --quiet");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json c = json::parse(harness::READFILE(d.DIR / "out.json"))["cases"][0];
+        ASSERT_EQ(c["status"], "ok") << c["message"];
+        EXPECT_EQ(c["method"], k.method);
+        const PeerState2& pr = peer.at(k.tag);
+        EXPECT_NEAR(c["T_K"].get<double>(), pr.T, k.dt);
+        EXPECT_EQ(c["message"].get<std::string>().find("extrapolated"), std::string::npos);
+        for (const json& ph : c["phases"])
+            for (const json& s : ph["species"])
+                EXPECT_NEAR(s["x_mixture"].get<double>(), pr.X.at(s["name"]), 2e-3) << s["name"];
+    }
+    // The same flames along warm sweeps of P: every case solved, each at its peer's T.
+    harness::WRITEFILE(d.DIR / "w.toml", water + "[[case]]\npair = \"PH\"\nP = [0.1, 1.0, 10.0]\nH = \"reactants\"\n"
+                                                 "T_estimate = 400.0\n");
+    harness::WRITEFILE(d.DIR / "a.toml",
+                       alox(2.0, 1.5, "[[case]]\npair = \"PH\"\nP = [0.0865, 0.12, 0.3, 1.79, 3.5]\nH = \"reactants\"\n"
+                                      "T_estimate = 3421.0\n"));
+    for (const auto& [file, tags] : {std::pair{"w", std::vector<std::string>{"WBOIL-0.1", "WBOIL-1", "WBOIL-10"}},
+                                     std::pair{"a", std::vector<std::string>{"ALP-0.0865", "ALP-0.12", "ALP-0.3",
+                                                                             "ALP-1.79", "ALP-3.5"}}}) {
+        const bt::RunResult r = bt::eqbatch(d.DIR, std::string(file) + ".toml -o out.csv --quiet");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto rows = bt::read_csv(harness::READFILE(d.DIR / "out.csv"));
+        ASSERT_EQ(rows.size(), 1 + tags.size());
+        for (size_t i = 0; i < tags.size(); ++i) {
+            SCOPED_TRACE(tags[i] + " in a sweep");
+            EXPECT_EQ(rows[i + 1][2], "ok") << rows[i + 1][4];
+            EXPECT_NEAR(std::stod(rows[i + 1][5]), peer.at(tags[i]).T, file[0] == 'w' ? 0.3 : 0.03);
+        }
+    }
+}
+
+}  // namespace

@@ -10,8 +10,16 @@ problem uv) and with its entropy (sv), V, U and S being the batch program's (P,H
 result as its CSV prints them: the T and P CEA finds there.  (CEA has no problem of
 V with H; the tests check that pair by the flame's own T, P and H.)
 
+Second, fallback.ref: the cases the fallbacks solve where the specified iteration
+fails and NASA CEA converges, each with CEA's T and the mol fractions in the whole
+mixture: the flame of water vapour from 298.15 K (problem hp from the reactant at
+0.1, 1 and 10 atm: the liquid and its vapour at the boiling point), the
+stoichiometric aluminium-oxygen flame at pressures other than 1 atm (hp), the
+stoichiometric mixture's (P,S) state at 5220 K and 0.0128 atm (sp), and water
+vapour at 37.3 atm with a given H (hp with h/r, the state at 3392 K).
+
 Run it from anywhere:  /usr/bin/python3 tests/batch/peer/make_peer.py
-The tests read peer.ref and never need CEA.
+The tests read peer.ref and fallback.ref and never need CEA.
 """
 import os
 import shutil
@@ -29,6 +37,13 @@ FLAME_V, FLAME_U, FLAME_S = 5.527701595, -5.600943585e+05, 6.767205121e+03
 CEA_R = 8314.51
 # tag, CEA problem, the pair's second value
 VCASES = [('STOI-UV', 'uv', 'u/r=%.10g' % (FLAME_U / CEA_R)), ('STOI-SV', 'sv', 's/r=%.10g' % (FLAME_S / CEA_R))]
+# The fallback cases: tag, species, reactants at 298.15 K, CEA problem, P (atm), H (J/kg)
+# or S (J/(kg K)) or 'reactants'.
+WATER = ['H2O', 'H2', 'O2', 'OH', 'H', 'O', 'H2O(L)', 'H2O(cr)']
+STOI = [('AL(cr)', 2.0), ('O2', 1.5)]
+FCASES = ([('WBOIL-%g' % p, WATER, [('H2O', 1.0)], 'hp', p, 'reactants') for p in (0.1, 1.0, 10.0)] +
+          [('ALP-%g' % p, ONLY, STOI, 'hp', p, 'reactants') for p in (0.0865, 0.12, 0.3, 1.79, 3.5)] +
+          [('ALPS', ONLY, STOI, 'sp', 0.01280326342, 12964.67595), ('WBAND', WATER, [('H2O', 1.0)], 'hp', 37.3, -2.045e6)])
 
 
 def run_cea():
@@ -73,15 +88,43 @@ def run_cea():
         run(tag, [problem, 'v,m**3/kg=%.10g' % FLAME_V, second], 2.0, 1.5)
         # (CEA's pressure in bar)
         vout.append((tag, float(py_cea.prtout.ttt[0]), float(py_cea.prtout.ppp[0]) / 1.01325))
+    # The fallback cases (after the cases above, so that CEA, which starts a problem
+    # from the state of the last, finds those as it always did).
+    fout = []
+    for tag, only, react, problem, p, value in FCASES:
+        deck = ['problem %s' % problem, '  p,atm=%.10g' % p]
+        if value != 'reactants':
+            deck.append('  %s/r=%.10g' % ('h' if problem == 'hp' else 's', value / CEA_R))
+        deck += ['react'] + ['  name=%s moles=%.10g t,k=298.15' % (n, m) for n, m in react]
+        deck += ['only ' + ' '.join(only[:8])] + (['     ' + ' '.join(only[8:])] if len(only) > 8 else [])
+        # (with every trace species kept, else as CEA keeps them)
+        for trace in (['output trace=1e-30'], []):
+            lines = deck + trace + ['end']
+            for i, l in enumerate(lines):
+                py_cea.setinpline(i + 1, l.ljust(80))
+            for i in range(len(lines), nmax):
+                py_cea.setinpline(i + 1, ' '.ljust(80))
+            nmax = max(nmax, len(lines))
+            py_cea.py_cea(work + os.sep + ' ', 'f.inp ', 0, 1)
+            if py_cea.miscl.convg:
+                break
+        if not py_cea.miscl.convg:
+            sys.exit('CEA did not converge: %s' % tag)
+        ng, nc = int(py_cea.indx.ng), int(py_cea.indx.nc)
+        prod = [py_cea.cdata.prod[k].decode().strip().lstrip('*') for k in range(1, ng + nc + 1)]
+        en = [float(py_cea.comp.en[k, 0]) for k in range(ng + nc)]
+        tot = sum(en)
+        x = {n: sum(e for q, e in zip(prod, en) if q == n) / tot for n in only}
+        fout.append((tag, problem, p, value, float(py_cea.prtout.ttt[0]), only, x))
     shutil.rmtree(work)
-    return out, vout
+    return out, vout, fout
 
 
 def main():
     with open(os.path.join(HERE, 'peer.ref'), 'w') as f:
         f.write('# made by make_peer.py: NASA CEA, (P,H) from reactants at 298.15 K, species of ALOX.\n'
                 '# CASE tag mols-AL(cr) mols-O2 P(atm) T(K); X species mol fraction in the mixture\n')
-        out, vout = run_cea()
+        out, vout, fout = run_cea()
         for tag, al, o2, p, t, x in out:
             f.write('CASE %s %.10g %.10g %.10g %.10g\n' % (tag, al, o2, p, t))
             for n in ONLY:
@@ -91,6 +134,15 @@ def main():
                 '# by CEA from its V with U (uv) or with S (sv)\n')
         for tag, t, p in vout:
             f.write('VSTATE %s %.10g %.10g %.10g %.10g %.10g\n' % (tag, FLAME_V, FLAME_U, FLAME_S, t, p))
+    with open(os.path.join(HERE, 'fallback.ref'), 'w') as f:
+        f.write('# made by make_peer.py: NASA CEA on the cases the fallbacks solve.\n'
+                '# CASE tag problem P(atm) value T(K): value H (J/kg) or S (J/(kg K)), or "reactants"\n'
+                '# (from the reactants at 298.15 K); X species mol fraction in the mixture\n')
+        for tag, problem, p, value, t, only, x in fout:
+            f.write('CASE %s %s %.10g %s %.10g\n' % (tag, problem, p, value if value == 'reactants' else '%.10g' % value, t))
+            for n in only:
+                f.write('X %s %.10g\n' % (n, x[n]))
+            f.write('END\n')
 
 
 if __name__ == '__main__':
