@@ -390,7 +390,7 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
     bool bracket = false;
     // (Each trial counts, those shortened after a failure too: a start in a band where
     // only some equilibria settle, such as stoichiometric Al/O2 below 4300 K, where the
-    // gas almost vanishes, may take 300 trials to leave it.)
+    // gas almost vanishes, takes more than 80 trials to leave it.)
     for (int k = 0; k < 400 && !bracket; ++k) {
         double xn = up ? std::fmin(a * step, hi) : std::fmax(a / step, lo);
         if (xn == a) return false;  // at a bound without a change of sign
