@@ -527,18 +527,29 @@ bool twophase_from(const System& sy, const STATE& s2, double t, double p, const 
 }
 
 // The Newton step of the pair V, Y at the state in ev.S, at (t, p), with the state
-// iteration's forward differences: within its tolerances (0.01 K; 1.0E-4 P).  The
-// state is left as it was.
+// iteration's forward differences: within its tolerances (0.01 K; 1.0E-4 P).  Where
+// the point of a forward difference cannot be evaluated (beyond a boiling line, where
+// no equilibrium at that T and P settles), the backward difference of the same
+// perturbation stands for it.  The state is left as it was.
 bool newton_test(Evaluator& ev, double t, double p, double vs, char y, double ys)
 {
     STATE& st = ev.S;
     const auto s0 = std::make_unique<STATE>(st);
     const double v0 = st.V, y0 = get_var(st, y);
     const double dt = (double)0.01f * t, dp = (double)0.02f * p;
-    bool ok = ev(t + dt, p);
-    const double dvdt = (st.V - v0) / dt, dydt = (get_var(st, y) - y0) / dt;
-    ok = ok && ev(t, p + dp);
-    const double dvdp = (st.V - v0) / dp, dydp = (get_var(st, y) - y0) / dp;
+    // The derivatives of V and Y along T (k 0) or P (k 1).
+    auto diff = [&](int k, double& dv, double& dy) {
+        for (double sgn : {1.0, -1.0}) {
+            const double h = sgn * (k == 0 ? dt : dp);
+            if (!(k == 0 ? ev(t + h, p) : ev(t, p + h))) continue;
+            dv = (st.V - v0) / h;
+            dy = (get_var(st, y) - y0) / h;
+            return true;
+        }
+        return false;
+    };
+    double dvdt = 0, dydt = 0, dvdp = 0, dydp = 0;
+    const bool ok = diff(0, dvdt, dydt) && diff(1, dvdp, dydp);
     st = *s0;
     ev.first = true;
     if (!ok) return false;

@@ -313,7 +313,7 @@ namespace {
 // The cases of the fallbacks against NASA CEA (peer/fallback.ref, made by
 // peer/make_peer.py): per tag the peer's T and mol fractions in the whole mixture.
 struct PeerState2 {
-    double T = 0;
+    double T = 0, Patm = 0;
     std::map<std::string, double> X;
 };
 
@@ -328,6 +328,8 @@ std::map<std::string, PeerState2> read_fallback_peer()
         } else if (w == "CASE") {
             std::string problem, p, value;
             f >> tag >> problem >> p >> value >> v[tag].T;
+        } else if (w == "PATM") {
+            f >> v[tag].Patm;
         } else if (w == "X") {
             std::string n;
             double x;
@@ -351,14 +353,18 @@ std::map<std::string, PeerState2> read_fallback_peer()
 //   a search whose estimate lies in a band of temperatures where no equilibrium at
 //   given T and P settles (stoichiometric Al/O2 below 4300 K, where the gas almost
 //   vanishes; water at 37 atm and 3600-4040 K, where the liquid extrapolated beyond
-//   its 600 K data condenses again): the search steps over the band.
+//   its 600 K data condenses again): the search steps over the band;
+//   the (V,U) state of stoichiometric Al/O2 5 K above the boiling line of alumina:
+//   the nested search finds it, and the state iteration's test at the root, whose
+//   forward difference in P falls beyond the boiling line where no equilibrium at
+//   that T and P settles, takes the backward difference there.
 // The deviations from the peer are the data's: the boiling point of water on the
 // liquid's 100 K table 0.23 K below CEA's (0.07 K at 10 atm), the entropy of the
 // aluminium oxides' gas at 5220 K, 0.25 K; the mol fractions to 2E-3.
 TEST(HardCases, FallbacksWherePeerConverges)
 {
     const std::map<std::string, PeerState2> peer = read_fallback_peer();
-    ASSERT_EQ(peer.size(), 10u);
+    ASSERT_EQ(peer.size(), 11u);
     harness::SCRATCH d({{"data/ALOX.FRD"}, {"data/WATER.FRD"}});
     const std::string water = "species = \"WATER.FRD\"\n"
                               "phases = [[\"H2O\", \"H2\", \"O2\", \"OH\", \"H\", \"O\"], [\"H2O(L)\"], [\"H2O(cr)\"]]\n"
@@ -387,6 +393,13 @@ TEST(HardCases, FallbacksWherePeerConverges)
                                             "T_estimate = 787.6448547\n",
          "search", 0.3},
         {"WBAND", water, "[[case]]\npair = \"PH\"\nP = 37.3\nH = -2.045e6\nT_estimate = 3800.0\n", "search", 0.02},
+        {"ALVU", alox(2.0, 1.5, ""),
+         "[[case]]\npair = \"VU\"\nV = 11.63509677\nU = 6459837.76\nT_estimate = 2783.29859\n"
+         "P_estimate = 0.004984352679\n",
+         "search", 0.02},
+        {"ALVU", alox(2.0, 1.5, ""),
+         "[[case]]\npair = \"VU\"\nV = 11.63509677\nU = 6459837.76\nT_estimate = 3900.0\nP_estimate = 0.8\n",
+         "search", 0.02},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tag);
@@ -399,6 +412,7 @@ TEST(HardCases, FallbacksWherePeerConverges)
         EXPECT_EQ(c["method"], k.method);
         const PeerState2& pr = peer.at(k.tag);
         EXPECT_NEAR(c["T_K"].get<double>(), pr.T, k.dt);
+        EXPECT_NEAR(c["P_atm"].get<double>() / pr.Patm, 1.0, 1e-4);
         EXPECT_EQ(c["message"].get<std::string>().find("extrapolated"), std::string::npos);
         for (const json& ph : c["phases"])
             for (const json& s : ph["species"])

@@ -15,8 +15,9 @@ fails and NASA CEA converges, each with CEA's T and the mol fractions in the who
 mixture: the flame of water vapour from 298.15 K (problem hp from the reactant at
 0.1, 1 and 10 atm: the liquid and its vapour at the boiling point), the
 stoichiometric aluminium-oxygen flame at pressures other than 1 atm (hp), the
-stoichiometric mixture's (P,S) state at 5220 K and 0.0128 atm (sp), and water
-vapour at 37.3 atm with a given H (hp with h/r, the state at 3392 K).
+stoichiometric mixture's (P,S) state at 5220 K and 0.0128 atm (sp), water vapour
+at 37.3 atm with a given H (hp with h/r, the state at 3392 K), and the stoichiometric
+mixture's (V,U) state 5 K above the boiling line of alumina (uv: its T and P).
 
 Run it from anywhere:  /usr/bin/python3 tests/batch/peer/make_peer.py
 The tests read peer.ref and fallback.ref and never need CEA.
@@ -38,12 +39,13 @@ CEA_R = 8314.51
 # tag, CEA problem, the pair's second value
 VCASES = [('STOI-UV', 'uv', 'u/r=%.10g' % (FLAME_U / CEA_R)), ('STOI-SV', 'sv', 's/r=%.10g' % (FLAME_S / CEA_R))]
 # The fallback cases: tag, species, reactants at 298.15 K, CEA problem, P (atm), H (J/kg)
-# or S (J/(kg K)) or 'reactants'.
+# or S (J/(kg K)) or 'reactants'; for uv, V (m3/kg) and U (J/kg).
 WATER = ['H2O', 'H2', 'O2', 'OH', 'H', 'O', 'H2O(L)', 'H2O(cr)']
 STOI = [('AL(cr)', 2.0), ('O2', 1.5)]
 FCASES = ([('WBOIL-%g' % p, WATER, [('H2O', 1.0)], 'hp', p, 'reactants') for p in (0.1, 1.0, 10.0)] +
           [('ALP-%g' % p, ONLY, STOI, 'hp', p, 'reactants') for p in (0.0865, 0.12, 0.3, 1.79, 3.5)] +
-          [('ALPS', ONLY, STOI, 'sp', 0.01280326342, 12964.67595), ('WBAND', WATER, [('H2O', 1.0)], 'hp', 37.3, -2.045e6)])
+          [('ALPS', ONLY, STOI, 'sp', 0.01280326342, 12964.67595), ('WBAND', WATER, [('H2O', 1.0)], 'hp', 37.3, -2.045e6),
+           ('ALVU', ONLY, STOI, 'uv', 11.63509677, 6459837.76)])
 
 
 def run_cea():
@@ -92,8 +94,11 @@ def run_cea():
     # from the state of the last, finds those as it always did).
     fout = []
     for tag, only, react, problem, p, value in FCASES:
-        deck = ['problem %s' % problem, '  p,atm=%.10g' % p]
-        if value != 'reactants':
+        if problem == 'uv':
+            deck = ['problem uv', '  v,m**3/kg=%.10g' % p, '  u/r=%.10g' % (value / CEA_R)]
+        else:
+            deck = ['problem %s' % problem, '  p,atm=%.10g' % p]
+        if value != 'reactants' and problem != 'uv':
             deck.append('  %s/r=%.10g' % ('h' if problem == 'hp' else 's', value / CEA_R))
         deck += ['react'] + ['  name=%s moles=%.10g t,k=298.15' % (n, m) for n, m in react]
         deck += ['only ' + ' '.join(only[:8])] + (['     ' + ' '.join(only[8:])] if len(only) > 8 else [])
@@ -115,7 +120,9 @@ def run_cea():
         en = [float(py_cea.comp.en[k, 0]) for k in range(ng + nc)]
         tot = sum(en)
         x = {n: sum(e for q, e in zip(prod, en) if q == n) / tot for n in only}
-        fout.append((tag, problem, p, value, float(py_cea.prtout.ttt[0]), only, x))
+        # (CEA's pressure in bar)
+        fout.append((tag, problem, p, value, float(py_cea.prtout.ttt[0]), float(py_cea.prtout.ppp[0]) / 1.01325,
+                     only, x))
     shutil.rmtree(work)
     return out, vout, fout
 
@@ -137,9 +144,11 @@ def main():
     with open(os.path.join(HERE, 'fallback.ref'), 'w') as f:
         f.write('# made by make_peer.py: NASA CEA on the cases the fallbacks solve.\n'
                 '# CASE tag problem P(atm) value T(K): value H (J/kg) or S (J/(kg K)), or "reactants"\n'
-                '# (from the reactants at 298.15 K); X species mol fraction in the mixture\n')
-        for tag, problem, p, value, t, only, x in fout:
+                '# (from the reactants at 298.15 K); for uv, V (m3/kg) in the place of P and U (J/kg);\n'
+                '# PATM P(atm) of the state; X species mol fraction in the mixture\n')
+        for tag, problem, p, value, t, patm, only, x in fout:
             f.write('CASE %s %s %.10g %s %.10g\n' % (tag, problem, p, value if value == 'reactants' else '%.10g' % value, t))
+            f.write('PATM %.10g\n' % patm)
             for n in only:
                 f.write('X %s %.10g\n' % (n, x[n]))
             f.write('END\n')
