@@ -366,11 +366,15 @@ struct Evaluator {
 // cannot be evaluated), then false position with the Illinois halving, a bisection
 // whenever a step has not halved the bracket, to a bracket of tol(x).  xr is the end
 // of the bracket with the smaller |f|.  f gives nothing when its evaluation fails.
+// leap: a trial that cannot be evaluated is not shortened; the trials beyond the band
+// come at once (the second try of a search whose start lies deep in such a band, where
+// some shortened trials settle and the widening creeps).
 struct Bracket {
     double a = 0, fa = 0, b = 0, fb = 0;
 };
 bool root1(const std::function<std::optional<double>(double)>& f, double x0, int sign, double lo, double hi,
-           double fac, const std::function<double(double)>& tol, double& xr, Bracket* br = nullptr)
+           double fac, const std::function<double(double)>& tol, double& xr, Bracket* br = nullptr,
+           bool leap = false)
 {
     // A start that cannot be evaluated (an equilibrium that does not settle there):
     // starts moved by fac, fac^2, fac^4 .. fac^64, above and below in turn.
@@ -396,8 +400,10 @@ bool root1(const std::function<std::optional<double>(double)>& f, double x0, int
         if (xn == a) return false;  // at a bound without a change of sign
         auto fn = f(xn);
         if (!fn) {  // a trial that cannot be evaluated: a shorter step
-            step = std::sqrt(step);
-            if (step >= 1.0 + 1e-6) continue;
+            if (!leap) {
+                step = std::sqrt(step);
+                if (step >= 1.0 + 1e-6) continue;
+            }
             // No step from a can be evaluated: a band where no equilibrium at given T
             // and P settles (a condensed phase extrapolated beyond its data that
             // condenses again, and the iteration cycles) may lie between a and the
@@ -563,9 +569,10 @@ bool newton_test(Evaluator& ev, double t, double p, double vs, char y, double ys
 // The safeguarded search for the pairs with a free T or P (MODEI 2-9), from the free
 // variables t0, p0 (a converged state, or the estimates).  second: the state is not
 // one of the engine's own iteration (no basis to go on from); twop: it is a state of
-// the two-phase system, found where the specified property jumps.
+// the two-phase system, found where the specified property jumps.  leap: the
+// bracketing steps over trials that cannot be evaluated at once (root1).
 bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, int& neval, int& npass,
-            bool& second, bool& twop)
+            bool& second, bool& twop, bool leap)
 {
     Evaluator ev(sy, c, st);
     const char y = c.var[1];  // the specified variable other than T or P (or V)
@@ -624,7 +631,7 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
             return get_var(st, y) - ys;
         };
         Bracket br;
-        ok = root1(f, p0, -1, 1.0e-6, 1.0e12, 1.5, tol_p, ps, &br);
+        ok = root1(f, p0, -1, 1.0e-6, 1.0e12, 1.5, tol_p, ps, &br, leap);
         sp.freeP = true;
         if (ok ? isjump(f, br, ps, tol_p(ps), ys) : br.a != br.b) {
             // (a bracket end is no state of the pair: without the two-phase state, none)
@@ -638,7 +645,7 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
             return get_var(st, y) - ys;
         };
         Bracket br;
-        ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts, &br);
+        ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts, &br, leap);
         sp.freeT = true;
         if (ok ? isjump(f, br, ts, tol_t(ts), ys) : br.a != br.b) {
             // (a bracket end is no state of the pair: without the two-phase state, none)
@@ -679,7 +686,7 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
             }
             Bracket br;
             if (!okp) {
-                okp = root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_pv, p, &br);
+                okp = root1(fv, plast, -1, 1.0e-6, 1.0e12, 1.5, tol_pv, p, &br, leap);
                 if (okp ? isjump(fv, br, p, tol_pv(p), vs) : br.a != br.b) {
                     okp = jumpat(fv, br, spv, tt);
                     two = okp;
@@ -717,7 +724,7 @@ bool search(const System& sy, const CaseIn& c, double t0, double p0, STATE& st, 
                 k.s = std::make_unique<STATE>(st);
             return get_var(st, y) - ys;
         };
-        ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts);
+        ok = root1(f, t0, 1, 100.0, 8000.0, 1.05, tol_t, ts, nullptr, leap);
         const Trial* kt = nullptr;
         for (const Trial& k : trial)
             if (ok && k.s && k.t == ts) kt = &k;
@@ -1199,7 +1206,15 @@ void solve_chain(const System& sy, const std::vector<CaseIn>& in, Result* out)
             int neval = 0, npass = 0;
             const double t0 = anch ? anch->T : c.test, p0 = anch ? anch->P : c.pest;
             bool twop = false;
-            ok = search(sy, c, t0, p0, *s, neval, npass, second, twop);
+            ok = search(sy, c, t0, p0, *s, neval, npass, second, twop, false);
+            // Again, stepping over trials that cannot be evaluated at once.
+            if (!ok) {
+                int n2 = 0, p2 = 0;
+                second = twop = false;
+                ok = search(sy, c, t0, p0, *s, n2, p2, second, twop, true);
+                neval += n2;
+                npass += p2;
+            }
             s->NTPIT = neval;
             s->NEQIT = npass;
             r.method = twop ? "two-phase" : "search";

@@ -353,7 +353,9 @@ std::map<std::string, PeerState2> read_fallback_peer()
 //   a search whose estimate lies in a band of temperatures where no equilibrium at
 //   given T and P settles (stoichiometric Al/O2 below 4300 K, where the gas almost
 //   vanishes; water at 37 atm and 3600-4040 K, where the liquid extrapolated beyond
-//   its 600 K data condenses again): the search steps over the band;
+//   its 600 K data condenses again): the search steps over the band, and where some
+//   of its shortened trials settle and the widening only creeps (from 570 K or
+//   1233 K), a second search steps over it at once;
 //   the (V,U) state of stoichiometric Al/O2 5 K above the boiling line of alumina:
 //   the nested search finds it, and the state iteration's test at the root, whose
 //   forward difference in P falls beyond the boiling line where no equilibrium at
@@ -364,7 +366,7 @@ std::map<std::string, PeerState2> read_fallback_peer()
 TEST(HardCases, FallbacksWherePeerConverges)
 {
     const std::map<std::string, PeerState2> peer = read_fallback_peer();
-    ASSERT_EQ(peer.size(), 11u);
+    ASSERT_EQ(peer.size(), 13u);
     harness::SCRATCH d({{"data/ALOX.FRD"}, {"data/WATER.FRD"}});
     const std::string water = "species = \"WATER.FRD\"\n"
                               "phases = [[\"H2O\", \"H2\", \"O2\", \"OH\", \"H\", \"O\"], [\"H2O(L)\"], [\"H2O(cr)\"]]\n"
@@ -400,6 +402,11 @@ TEST(HardCases, FallbacksWherePeerConverges)
         {"ALVU", alox(2.0, 1.5, ""),
          "[[case]]\npair = \"VU\"\nV = 11.63509677\nU = 6459837.76\nT_estimate = 3900.0\nP_estimate = 0.8\n",
          "search", 0.02},
+        {"ALPH", alox(2.0, 1.5, ""),
+         "[[case]]\npair = \"PH\"\nP = 0.01103491787\nH = 18693074.78\nT_estimate = 570.4198589\n", "search", 0.02},
+        {"ALP-5.65", alox(2.0, 1.5, ""),
+         "[[case]]\npair = \"PH\"\nP = 5.648537228\nH = \"reactants\"\nT_estimate = 1232.737049\n", "two-phase",
+         0.05},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tag);

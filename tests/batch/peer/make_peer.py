@@ -17,7 +17,8 @@ mixture: the flame of water vapour from 298.15 K (problem hp from the reactant a
 stoichiometric aluminium-oxygen flame at pressures other than 1 atm (hp), the
 stoichiometric mixture's (P,S) state at 5220 K and 0.0128 atm (sp), water vapour
 at 37.3 atm with a given H (hp with h/r, the state at 3392 K), and the stoichiometric
-mixture's (V,U) state 5 K above the boiling line of alumina (uv: its T and P).
+mixture's (V,U) state 5 K above the boiling line of alumina (uv: its T and P), its
+(P,H) state at 5053 K and 0.011 atm and its flame at 5.65 atm (hp).
 
 Run it from anywhere:  /usr/bin/python3 tests/batch/peer/make_peer.py
 The tests read peer.ref and fallback.ref and never need CEA.
@@ -45,7 +46,8 @@ STOI = [('AL(cr)', 2.0), ('O2', 1.5)]
 FCASES = ([('WBOIL-%g' % p, WATER, [('H2O', 1.0)], 'hp', p, 'reactants') for p in (0.1, 1.0, 10.0)] +
           [('ALP-%g' % p, ONLY, STOI, 'hp', p, 'reactants') for p in (0.0865, 0.12, 0.3, 1.79, 3.5)] +
           [('ALPS', ONLY, STOI, 'sp', 0.01280326342, 12964.67595), ('WBAND', WATER, [('H2O', 1.0)], 'hp', 37.3, -2.045e6),
-           ('ALVU', ONLY, STOI, 'uv', 11.63509677, 6459837.76)])
+           ('ALVU', ONLY, STOI, 'uv', 11.63509677, 6459837.76),
+           ('ALPH', ONLY, STOI, 'hp', 0.01103491787, 18693074.78), ('ALP-5.65', ONLY, STOI, 'hp', 5.648537228, 'reactants')])
 
 
 def run_cea():
