@@ -270,7 +270,7 @@ void substitute(const SystemEntry& EM, int N, arr1<double, MAXA>& B)
     }
 }
 
-// Step 3 of a fresh estimate by the memo: the right-hand sides VE solved as LSOLVE
+// Step 3 by the memo: the right-hand sides VE solved as LSOLVE
 // solves them with the coefficients of the rows R, when the elimination of these
 // coefficients is kept or can be kept (the coefficients are then written into QE);
 // the solution of the last right-hand side again when it is the same, bit for bit.
@@ -343,7 +343,7 @@ bool solve_kept(STATE& S, const ROWS& R, arr2<double, MAXA, MAXA>& QE, arr1<doub
 // IERR   0; 4 a base species below 1/HUGE with a conditioned population; 1 singular
 void ESTEP(STATE& S, int IREST, int NFIX, int& IFLAG)
 {
-    if (IREST == 0) memo_problem(S);  // for the FJBZ calls of step 2.2
+    memo_problem(S);  // for the FJBZ calls and the kept elimination of step 3
     estep(S, IREST, NFIX, IFLAG);
 }
 
@@ -355,7 +355,7 @@ void estep_fresh(STATE& S, int NFIX, int& IFLAG, bool CHECKED)
 
 namespace {
 
-// ESTEP with the memo's atom numbers compared in a fresh estimate.
+// ESTEP with the memo's atom numbers compared (by memo_problem).
 void estep(STATE& S, int IREST, int NFIX, int& IFLAG)
 {
     // The last FJBZ results survive from call to call, in the engine's memory.
@@ -415,8 +415,9 @@ void estep(STATE& S, int IREST, int NFIX, int& IFLAG)
         monitor_row(S, K, J, IFLAG, R, QE, VE);  // 2.8
     }
     // 3. Solve for the element potentials: by the elimination kept for these
-    //    coefficients (a fresh estimate has compared the atom numbers), or by LSOLVE.
-    if (!(IREST == 0 && solve_kept(S, R, QE, VE))) {
+    //    coefficients (the atom numbers have been compared on entry, in a fresh
+    //    estimate and on a restart alike), or by LSOLVE.
+    if (!solve_kept(S, R, QE, VE)) {
         for (int K = 1; K <= S.NB; ++K) write_row(S, K, R, QE);
         // With no independent atoms LSOLVE still divides the first "unknown" by
         // QE(1,1): that element is then zero, a singular system, as it always was

@@ -334,7 +334,10 @@ TEST(EstimateMemo, KeptValuesGiveTheFreshIteration)
 // again), change the basis, the order of the independent atoms or the atom numbers,
 // or bring an earlier basis back (from more of them than the memo keeps systems
 // for).  Right-hand sides from few values (and some a rounding apart) make the eliminations
-// cancel exactly and to rounding noise; atom numbers -1..3, singular systems.
+// cancel exactly and to rounding noise; atom numbers -1..3, singular systems.  The
+// fresh estimate's ESTEP and the restart's (IREST 1, which solves by the same kept
+// eliminations) take turns at random on the one memory, so that each finds systems
+// the other kept, and atom numbers changed under a kept system (a stale key).
 TEST(EstimateMemo, EstepSolvesAsLsolve)
 {
     std::mt19937 R(3);
@@ -343,7 +346,7 @@ TEST(EstimateMemo, EstepSolvesAsLsolve)
     auto val = [&] { return R() % 3 == 0 ? ((int)(R() % 2001) - 1000) / 37.0 : VALS[R() % 12]; };
     STATE S{};
     S.IO = &harness::IO();
-    int SOLVED = 0, SINGULAR = 0;
+    int SOLVED = 0, SINGULAR = 0, RESTARTS = 0, STALE = 0;
     for (int PROBLEM = 0; PROBLEM < 300; ++PROBLEM) {
         S.NA = 1 + (int)(R() % MAXA);
         S.NS = S.NA + (int)(R() % (MAXS - S.NA + 1));
@@ -375,7 +378,10 @@ TEST(EstimateMemo, EstepSolvesAsLsolve)
                 }
             }
             if (WHAT == 1) std::swap(S.IB(1), S.IB(S.NB));
-            if (WHAT == 2) S.N(1 + (int)(R() % S.NA), S.JB(1 + (int)(R() % S.NB))) += 1;
+            if (WHAT == 2) {
+                S.N(1 + (int)(R() % S.NA), S.JB(1 + (int)(R() % S.NB))) += 1;
+                ++STALE;
+            }
             if (WHAT <= 1) EARLIER.push_back({S.IB, S.JB, S.KB});
             if (WHAT <= 6) {  // new right-hand sides (else the same again)
                 for (int J = 1; J <= S.NS; ++J) {
@@ -401,17 +407,21 @@ TEST(EstimateMemo, EstepSolvesAsLsolve)
             int IERR = -1;
             engine::LSOLVE(MAXA, QE.data(), &VE(1), S.NB, IERR);
             int IFLAG = -1;
-            engine::ESTEP(S, 0, S.NB, IFLAG);
-            ASSERT_EQ(S.IERR, IERR) << PROBLEM << " " << STEP;
+            const int IREST = (int)(R() % 2);
+            RESTARTS += IREST;
+            engine::ESTEP(S, IREST, S.NB, IFLAG);
+            ASSERT_EQ(S.IERR, IERR) << PROBLEM << " " << STEP << " IREST " << IREST;
             if (IERR != 0) {
                 ++SINGULAR;
                 continue;
             }
             ++SOLVED;
             for (int K = 1; K <= S.NB; ++K)
-                ASSERT_EQ(bits(S.LAMDA(K)), bits(VE(K))) << PROBLEM << " " << STEP << " " << K;
+                ASSERT_EQ(bits(S.LAMDA(K)), bits(VE(K))) << PROBLEM << " " << STEP << " " << K << " IREST " << IREST;
         }
     }
     EXPECT_GT(SOLVED, 3000);
     EXPECT_GT(SINGULAR, 100);
+    EXPECT_GT(RESTARTS, 3000);
+    EXPECT_GT(STALE, 500);
 }
