@@ -963,13 +963,18 @@ public:
             const int j = e0.JB[q];
             s.MOLS(j) = s.X(j) * s.PMOLS(last.MPH(j));
         }
-        double tt = 0.0, lp = 0.0;
-        for (int i = 0; i < n; ++i) {
-            tt += w[i] * ke[i]->T;
-            lp += w[i] * ke[i]->lnP;
+        // (The estimate of a specified T or P is not made: the run takes the
+        // specified value in its place, set_run.)
+        if (c.var[0] != 'T' && c.var[1] != 'T') {
+            double tt = 0.0;
+            for (int i = 0; i < n; ++i) tt += w[i] * ke[i]->T;
+            if (tt > 0.0) test = tt;
         }
-        if (tt > 0.0) test = tt;
-        pest = std::exp(lp);
+        if (c.var[0] != 'P' && c.var[1] != 'P') {
+            double lp = 0.0;
+            for (int i = 0; i < n; ++i) lp += w[i] * ke[i]->lnP;
+            pest = std::exp(lp);
+        }
     }
 
 private:
