@@ -37,13 +37,24 @@ std::string csv_field(const std::string& s)
 
 namespace {
 
+// The characters that make a field of the CSV quoted: a table by the byte.
+struct Special {
+    bool q[256] = {};
+    constexpr Special()
+    {
+        for (unsigned char c : {',', '"', '\r', '\n'}) q[c] = true;
+    }
+};
+constexpr Special special;
+
 // A field of the CSV added to ROW, quoted where it must be.
 void put_field(std::string& row, const std::string& s)
 {
-    // (A loop over the characters: find_first_of searches the set for each one.)
-    bool plain = true;
-    for (char c : s) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
-    if (plain)
+    // (A loop over the characters, a look-up each: find_first_of searches the set
+    // for each one.)
+    bool quoted = false;
+    for (char c : s) quoted |= special.q[(unsigned char)c];
+    if (!quoted)
         row += s;
     else
         row += csv_field(s);

@@ -240,6 +240,38 @@ TEST(BatchOutput, NumbersAsTheExactConversionWritesThem)
     EXPECT_EQ(bad, 0);
 }
 
+// The texts of a row (method and message) as fields of the CSV: plain ones as they
+// are, one with a comma, a quote, a line end or a carriage return quoted, its quotes
+// doubled; every other byte (a high one included) plain.
+TEST(BatchOutput, TextFieldsQuotedWhereTheyMustBe)
+{
+    batch::System sy;
+    sy.base = std::make_unique<engine::STATE>();
+    sy.base->NS = 1;
+    struct Row {
+        std::string method, message, fields;
+    } rows[] = {
+        {"specified", "", "specified,"},
+        {"", "a; b: c\t(d) 'e'", ",a; b: c\t(d) 'e'"},
+        {"fresh estimate", "caf\xc3\xa9 \x7f\x01", "fresh estimate,caf\xc3\xa9 \x7f\x01"},
+        {"specified", "one, two", "specified,\"one, two\""},
+        {"specified", "say \"x\"", "specified,\"say \"\"x\"\"\""},
+        {"specified", "line\nbreak", "specified,\"line\nbreak\""},
+        {"specified", "cr\rhere", "specified,\"cr\rhere\""},
+        {"a,b", "\"", "\"a,b\",\"\"\"\""},
+    };
+    for (const Row& t : rows) {
+        batch::CaseIn c;
+        c.index = 7;
+        batch::Result r;
+        r.method = t.method;
+        r.message = t.message;
+        std::string out;
+        batch::csv_rows(out, sy, &c, &r, 1);
+        EXPECT_EQ(out, "7,TP,failed," + t.fields + ",,,,,,,,,,,,,,\n") << t.message;
+    }
+}
+
 // Warnings of extrapolated data go into the message of their case, never between rows.
 TEST(BatchOutput, ExtrapolationWarningsInTheMessage)
 {
