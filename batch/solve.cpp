@@ -869,7 +869,8 @@ public:
             const int j = t.JB(q);
             e.JB[q] = j;
             e.IB[q] = t.IB(q);
-            e.lnX[q] = j >= 1 && j <= t.NS && t.X(j) > 0.0 ? std::log(t.X(j)) : NAN;
+            // (The logarithm as the property sums of the last evaluation kept it.)
+            e.lnX[q] = j >= 1 && j <= t.NS && t.X(j) > 0.0 ? engine::log_x(t, j) : NAN;
         }
         for (int m = 1; m <= t.NP; ++m) {
             if (t.PMOLS(m) > 0.0) e.present |= 1u << m;

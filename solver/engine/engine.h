@@ -62,6 +62,10 @@ constexpr int FRESH = 3;         // a fresh base is wanted (KB = 7), nothing sol
 constexpr int EXCLUDE = 4;       // a base species must be excluded (KB = 4), nothing solved
 }  // namespace iflag
 void FJBZ(STATE& S, int L, int& JBZ, double& BZ, int& JBS);
+// ln X(J) of a species with X(J) > 0, as std::log gives it: from the memo of the
+// logarithms of mol fractions (of the last normal equations of ESTEP and the last
+// property sums of EPROP) when it holds the logarithm of this X(J).
+double log_x(const STATE& S, int J);
 void FRESHB(STATE& S);
 void ESTDIS(STATE& S);
 

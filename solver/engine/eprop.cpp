@@ -9,6 +9,7 @@
 // ideal gases (-R ln(P/1 atm) in the entropy, v = RT/P), incompressible condensed
 // species (v = WMOL/DENS and the P v work in the enthalpy).
 #include <cmath>
+#include <cstdint>
 
 #include "common/format.h"
 #include "common/units.h"
@@ -115,7 +116,7 @@ void masses(STATE& S, double& WM)
 // number range: a gas volume RT/P that overflows at a pressure near 0 (and then
 // meets the 0 mols of an absent species as NaN), sums over mols near HUGE, a mass of
 // 0 (a frozen evaluation with no mass computation before it), or NaN data.
-bool property_sums(const STATE& S, double T, double P, double WT, double RLNP, double& V,
+bool property_sums(STATE& S, double T, double P, double WT, double RLNP, double& V,
                    double& U, double& H, double& SS)
 {
     const double RTINY = 1.0 / HUGE;
@@ -125,6 +126,18 @@ bool property_sums(const STATE& S, double T, double P, double WT, double RLNP, d
     double LNX[MAXS];
     for (int J = 1; J <= S.NS; ++J)
         if (S.X(J) > RTINY) LNX[J - 1] = std::log(S.X(J));
+    // Those of the base species are kept in the memo of the logarithms of mol
+    // fractions (log_x), with their fractions: the normal equations of a restart's
+    // estimate step from this composition take them.
+    SystemMemo& EM = S.KEEP.memo.system;
+    for (int K = 1; K <= S.NB; ++K) {
+        const int J = S.JB(K);
+        if (J >= 1 && J <= S.NS && S.X(J) > RTINY) {
+            EM.lx(J) = S.X(J);
+            EM.lnx(J) = LNX[J - 1];
+            EM.logged |= std::uint32_t{1} << (J - 1);
+        }
+    }
     // The volume of a mol of gas, RT/P, the same for every gas species.
     const double VGAS = JCALF * T * RGAS / P;
     double HT = 0.0;

@@ -72,10 +72,10 @@ void write_row(const STATE& S, int K, const ROWS& R, arr2<double, MAXA, MAXA>& Q
 }
 
 // Step 2.5, the normal equation: sum_m N(IB(m), j) LAMDA(m) = ln X(j) + G(j).  The
-// logarithm of the same mol fraction is the same number: it is kept.
+// logarithm of the same mol fraction is the same number: it is kept (as log_x reads
+// it).
 void normal_equation(STATE& S, int K, int J, ROWS& R, arr1<double, MAXA>& VE)
 {
-    static_assert(MAXS <= 32, "one bit per species");
     SystemMemo& EM = S.KEEP.memo.system;
     const double X = S.X(J);
     const std::uint32_t BIT = std::uint32_t{1} << (J - 1);
@@ -179,6 +179,19 @@ void monitor_row(STATE& S, int K, int J, int IFLAG, const ROWS& R, arr2<double, 
     L.r(VE(K));
     WRITE(*S.IO, S.MONOUT, "('   Q,V:  ',6(1PE12.4))", L);
 }
+
+}  // namespace
+
+double log_x(const STATE& S, int J)
+{
+    static_assert(MAXS <= 32, "one bit per species");
+    const SystemMemo& EM = S.KEEP.memo.system;
+    const double X = S.X(J);
+    if ((EM.logged >> (J - 1) & 1u) && X == EM.lx(J)) return EM.lnx(J);
+    return std::log(X);
+}
+
+namespace {
 
 // The elimination of LSOLVE on the coefficients QE of order N (1..MAXA), what it
 // does to a right-hand side kept in the memo: at the step of each column K from N

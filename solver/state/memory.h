@@ -128,7 +128,7 @@ struct SystemEntry {
 
 // The systems of several sets of coefficients (an estimate goes from its first basis
 // to fresh ones and back, and a partner comes and goes), and the logarithm of each
-// species' last mol fraction in a normal equation.
+// species' last mol fraction in a normal equation or the property sums.
 constexpr int NSYSTEMS = 4;
 struct SystemMemo {
     SystemEntry e[NSYSTEMS];

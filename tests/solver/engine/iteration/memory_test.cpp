@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -182,3 +183,58 @@ TEST(Memory, AFreshStateStartsFromTheProgramStart)
 }
 
 }  // namespace
+
+// The property sums keep the logarithms of the base species' mol fractions for the
+// normal equations of a restart from the composition (and for the batch program's
+// warm starts): what log_x gives must be std::log of the mol fraction of now, bit
+// for bit, whether it is kept, kept for another value (a mol fraction changed after
+// the evaluation: a stale entry), or never kept (a species not in the basis, a
+// fraction below the property sums' threshold).  A restart from the state must
+// give what a copy of it gives, whose memory starts empty.
+TEST(Memory, KeptLogarithmsOfMolFractionsAsComputed)
+{
+    int KEPT = 0, STALE = 0;
+    for (const char* TAG : {"STOI", "AIRI"}) {
+        const PEERCASE& C = peer(TAG);
+        engine::STATE S;
+        thermo::FILETAB FT;
+        SETUP(S, FT, C.PR);
+        double V, U, H, SS, WM;
+        for (double T : {C.T, C.T * 1.01, C.T * 1.02}) {
+            SCOPED_TRACE(std::string(TAG) + " T " + std::to_string(T));
+            engine::EPROP(S, engine::emode::NEAR, T, C.PATM * ATM, V, U, H, SS, WM);
+            ASSERT_EQ(S.IERR, 0);
+            auto expect_log = [&](int J) {
+                if (!(S.X(J) > 0.0)) return;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(engine::log_x(S, J)),
+                          std::bit_cast<std::uint64_t>(std::log(S.X(J))))
+                    << J;
+            };
+            for (int J = 1; J <= S.NS; ++J) expect_log(J);
+            // A restart from here, with the kept logarithms and with none.
+            engine::STATE W = S;
+            int IF1 = -1, IF2 = -1;
+            engine::ESTEP(S, 1, S.NB, IF1);
+            engine::ESTEP(W, 1, W.NB, IF2);
+            ASSERT_EQ(S.IERR, W.IERR);
+            EXPECT_EQ(IF1, IF2);
+            for (int K = 1; K <= S.NB; ++K)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(S.LAMDA(K)), std::bit_cast<std::uint64_t>(W.LAMDA(K))) << K;
+            // Each base species' fraction moved by a rounding, to a value of its own
+            // below the threshold, and back: never the logarithm of the old value.
+            for (int K = 1; K <= S.NB; ++K) {
+                const int J = S.JB(K);
+                if (!(S.X(J) > 0.0)) continue;
+                ++KEPT;
+                const double X0 = S.X(J);
+                for (double X : {std::nextafter(X0, 2.0), std::nextafter(X0, 0.0), 1.0E-305, X0}) {
+                    S.X(J) = X;
+                    expect_log(J);
+                    ++STALE;
+                }
+            }
+        }
+    }
+    EXPECT_GT(KEPT, 10);
+    EXPECT_GT(STALE, 40);
+}
