@@ -218,6 +218,14 @@ struct EquilMemo {
     alignas(16) arr2<double, MAXS, MAXA> nit; // ... and NI transposed, NI(k,j) at (j, k)
 };
 
+// The species properties' pressure term of a gas entropy, R ln(P/1 atm), with the P
+// it was computed for: the evaluations of a sweep at one pressure share it.
+struct PressureMemo {
+    bool kept = false;                  // a term is kept ...
+    std::uint64_t p;                    // ... for the pressure of these bits
+    double rlnp;
+};
+
 // The memos of the estimate and the iteration.  A memo holds values that the engine would compute
 // again bit for bit, each with the values it was computed from, and is read only
 // where these are the same: it never changes a result, and it is no part of the
@@ -233,6 +241,7 @@ struct Memos {
     ConditMemo condit[2];               // the conditionings of two bases ...
     int conditlast = 0;                 // ... the one used last
     EquilMemo equil;                    // EQUIL's conditioned atom numbers
+    PressureMemo pressure;              // the species properties' pressure term
     Memos() = default;
     Memos(const Memos&) {}
     Memos& operator=(const Memos&) { return *this; }

@@ -17,7 +17,9 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/channel.h"
 #include "common/format.h"
@@ -47,9 +49,17 @@ void SPPROP(engine::STATE& S, double T, double P)
 
 void SPPROP(engine::STATE& S, double T, double P, double& RLNPOUT)
 {
-    // 1. RT and the pressure term of a gas entropy, R ln(P/1 atm).
+    // 1. RT and the pressure term of a gas entropy, R ln(P/1 atm): the same number
+    //    again at the same P, kept in the engine's memory.
     const double RT = RGAS * T;
-    const double RLNP = RGAS * std::log(P / PREF);
+    engine::PressureMemo& PM = S.KEEP.memo.pressure;
+    const std::uint64_t PB = std::bit_cast<std::uint64_t>(P);
+    if (!PM.kept || PM.p != PB) {
+        PM.rlnp = RGAS * std::log(P / PREF);
+        PM.p = PB;
+        PM.kept = true;
+    }
+    const double RLNP = PM.rlnp;
     RLNPOUT = RLNP;
 
     // 2. The cubic's base node I (grid index of 100 I K), clamped so that all four

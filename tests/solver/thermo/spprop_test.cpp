@@ -242,8 +242,15 @@ TEST(Spprop, EverySpeciesBitForBitAgainstTheFormulas)
     const double RGAS = 1.987165, ATM = 101325.0;
     const double TS[] = {150.0, 200.0, 250.0, 298.15, 299.5, 300.0, 300.5, 401.0, 1000.0,
                          1234.5678, 2223.96912339, 3550.0, 5801.25, 5999.9, 6000.0, 6123.0};
+    // (The pressures in runs of the same value, as a sweep at one pressure has them,
+    // and after P1 the nearest value below it with another pressure term: the term
+    // kept for one P is never that of another.)
+    const double P1 = 101325.0 * 1.000001;
+    double P2 = std::nextafter(P1, 0.0);
+    while (BITS(RGAS * std::log(P2 / ATM)) == BITS(RGAS * std::log(P1 / ATM))) P2 = std::nextafter(P2, 0.0);
+    const double PS[] = {1.0, 101325.0, 101325.0, P1, P2, P2, 3.7E6, 3.7E6, 1.0};
     for (double T : TS) {
-        for (double P : {1.0, 101325.0, 3.7E6}) {
+        for (double P : PS) {
             double RLNP = 0.0;
             thermo::SPPROP(S, T, P, RLNP);
             EXPECT_EQ(BITS(RLNP), BITS(RGAS * std::log(P / ATM)));
