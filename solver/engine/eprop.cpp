@@ -116,28 +116,16 @@ void masses(STATE& S, double& WM)
 // number range: a gas volume RT/P that overflows at a pressure near 0 (and then
 // meets the 0 mols of an absent species as NaN), sums over mols near HUGE, a mass of
 // 0 (a frozen evaluation with no mass computation before it), or NaN data.
-bool property_sums(STATE& S, double T, double P, double WT, double RLNP, double& V,
-                   double& U, double& H, double& SS)
+// LNX: the logarithms of the mol fractions above 1/HUGE, at [j-1].
+bool property_sums(const STATE& S, double T, double P, double WT, double RLNP, double& V,
+                   double& U, double& H, double& SS, double* LNX)
 {
     const double RTINY = 1.0 / HUGE;
     // The logarithms of the mol fractions first, in a loop of their own: a library
     // call inside the loop of the sums would have the sums saved and reloaded
     // around every call.
-    double LNX[MAXS];
     for (int J = 1; J <= S.NS; ++J)
         if (S.X(J) > RTINY) LNX[J - 1] = std::log(S.X(J));
-    // Those of the base species are kept in the memo of the logarithms of mol
-    // fractions (log_x), with their fractions: the normal equations of a restart's
-    // estimate step from this composition take them.
-    SystemMemo& EM = S.KEEP.memo.system;
-    for (int K = 1; K <= S.NB; ++K) {
-        const int J = S.JB(K);
-        if (J >= 1 && J <= S.NS && S.X(J) > RTINY) {
-            EM.lx(J) = S.X(J);
-            EM.lnx(J) = LNX[J - 1];
-            EM.logged |= std::uint32_t{1} << (J - 1);
-        }
-    }
     // The volume of a mol of gas, RT/P, the same for every gas species.
     const double VGAS = JCALF * T * RGAS / P;
     double HT = 0.0;
@@ -172,6 +160,28 @@ bool property_sums(STATE& S, double T, double P, double WT, double RLNP, double&
     return true;
 }
 
+// The logarithms LNX of the property sums of the base species' fractions kept in the
+// memo of the logarithms of mol fractions (log_x), with their fractions: the normal
+// equations of a restart's estimate step from this composition take them.  (The
+// bounds and the bits in locals: the stores would have them read again.)
+void keep_logs(STATE& S, const double* LNX)
+{
+    const double RTINY = 1.0 / HUGE;
+    SystemMemo& EM = S.KEEP.memo.system;
+    const int NB = S.NB;
+    const unsigned NS = (unsigned)S.NS;
+    std::uint32_t LOGGED = EM.logged;
+    for (int K = 1; K <= NB; ++K) {
+        const int J = S.JB(K);
+        if ((unsigned)(J - 1) < NS && S.X(J) > RTINY) {
+            EM.lx(J) = S.X(J);
+            EM.lnx(J) = LNX[J - 1];
+            LOGGED |= std::uint32_t{1} << (J - 1);
+        }
+    }
+    EM.logged = LOGGED;
+}
+
 }  // namespace
 
 void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double& H,
@@ -196,10 +206,13 @@ void EPROP(STATE& S, int MODE, double T, double P, double& V, double& U, double&
     }
     // 6. The properties; beyond the number range is a breakdown, and the state of
     //    the last evaluation is left as it was.
-    if (!property_sums(S, T, P, S.KEEP.WT, RLNP, V, U, H, SS)) {
+    double LNX[MAXS];
+    if (!property_sums(S, T, P, S.KEEP.WT, RLNP, V, U, H, SS, LNX)) {
         S.IERR = ierr::SINGULAR;
         return;
     }
+    // (Not after a fresh estimate, mostly followed by another, as in a table of cases.)
+    if (MODE != emode::FRESH) keep_logs(S, LNX);
     // The state of the last evaluation that reached the property sums, kept in the
     // engine's memory for the restart test.
     S.KEEP.TLAST = T;
