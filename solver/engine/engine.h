@@ -71,6 +71,9 @@ void ESTDIS(STATE& S);
 
 // The element-potential iteration and its rebasing.
 void EQUIL(STATE& S);
+// EQUIL; CHECKED: the estimate step of this evaluation (ESTEP, or INITEQ's) has
+// compared the atom numbers with FJBZ's memo's, and they have not changed since.
+void equil_checked(STATE& S, bool CHECKED);
 // A new basis for the phases present (IPRES(m) != 0); IERR 1 leaves the old one.
 void REBASE(STATE& S, const arr1<int, MAXP>& IPRES);
 

@@ -74,7 +74,10 @@ void equilibrium(STATE& S, int MODE, double T, double P)
         INITEQ(S);
         if (S.IERR != ierr::OK) return;
     }
-    EQUIL(S);
+    // (An estimate step has compared the atom numbers with FJBZ's memo's, unless the
+    // iteration goes on from the current state: a restart's ESTEP on entry, and a
+    // fresh estimate that succeeds has made at least one.)
+    equil_checked(S, MODE != emode::ITERATE);
     if (S.MONLEV >= 3)
         common::WRITE(*S.IO, S.MONOUT, "(' EQUIL exit with IERR =',I2)", common::FLIST().i(S.IERR));
 }

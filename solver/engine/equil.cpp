@@ -79,6 +79,8 @@ void name_row(STATE& S, int J1, int J2)
 // the first pass and after a pass whose phase-mol step rebased (STALE).
 struct CONDNUM {
     EquilMemo& MM;
+    const CandidateMemo& FM;  // FJBZ's memo: its atom numbers ...
+    const bool FCHECKED;      // ... compared with S's by the estimate step before this call
     bool NCHECKED = false;  // the atom numbers compared in this call
     bool STALE = true;      // the basis may differ from the one of the memo
     // With the basis (from KB and JB): BB(j) -1 for a species that is not a base
@@ -94,7 +96,7 @@ struct CONDNUM {
     alignas(16) double TPM[MAXS][MAXA];
     bool QCDONE = false;
 
-    explicit CONDNUM(STATE& S) : MM(S.KEEP.memo.equil) {}
+    CONDNUM(STATE& S, bool CHECKED) : MM(S.KEEP.memo.equil), FM(S.KEEP.memo.candidates), FCHECKED(CHECKED) {}
 
     void bases(const STATE& S)
     {
@@ -112,10 +114,16 @@ struct CONDNUM {
     }
 
     // Are the atom numbers of the memo those of S (all atoms of species 1..NS, one
-    // comparison of the columns)?
-    bool same_numbers(const STATE& S) const
+    // comparison of the columns)?  When the estimate step of this evaluation found
+    // S's in FJBZ's memo (FCHECKED), and the memo's are known to be the same as
+    // FJBZ's memo's (the same count of its changes), they are, without comparing;
+    // and a comparison that finds them so records the count.
+    bool same_numbers(const STATE& S)
     {
-        return MM.ns == S.NS && std::memcmp(&MM.n(1, 1), &S.N(1, 1), S.NS * MAXA * sizeof(int)) == 0;
+        if (FCHECKED && MM.ngen != 0 && MM.ngen == FM.ngen) return true;
+        const bool SAME = MM.ns == S.NS && std::memcmp(&MM.n(1, 1), &S.N(1, 1), S.NS * MAXA * sizeof(int)) == 0;
+        if (SAME && FCHECKED) MM.ngen = FM.ngen;
+        return SAME;
     }
 
     void update(const STATE& S)
@@ -136,6 +144,7 @@ struct CONDNUM {
         if (SAME) return;
         MM.ns = S.NS;
         std::memcpy(&MM.n(1, 1), &S.N(1, 1), S.NS * MAXA * sizeof(int));
+        MM.ngen = FCHECKED ? FM.ngen : 0;  // FJBZ's memo's, when S's are known to be those
         MM.nb = NBS;
         const int NK = NBS + NBS % 2;  // rows in pairs
         for (int L = 1; L <= NBS; ++L) {
@@ -1205,7 +1214,9 @@ void final_distribution(STATE& S)
 
 }  // namespace
 
-void EQUIL(STATE& S)
+void EQUIL(STATE& S) { equil_checked(S, false); }
+
+void equil_checked(STATE& S, bool CHECKED)
 {
     EQVARS& Q = S.KEEP.EQ;
     // Entry.
@@ -1224,7 +1235,7 @@ void EQUIL(STATE& S)
         WRITE(*S.IO, S.MONOUT, "(' PC:  ',6(1PE12.4))", FLIST().rs(&S.PC(1), S.NB));
     }
 
-    CONDNUM CC(S);
+    CONDNUM CC(S, CHECKED);
     for (;;) {
         // 1. Pass limit: at most 201 passes.
         if (S.NPASS > 200) {

@@ -467,6 +467,7 @@ void memo_problem(STATE& S)
         std::memcmp(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS) != 0) {
         std::memcpy(MM.n.data(), S.N.data(), sizeof(int) * MAXA * S.NS);
         MM.ns = S.NS;
+        MM.ngen = MM.ngen + 1;
         MM.tnb = 0;
         for (CandidateRow& E : MM.rows) E.nb = 0;
         for (SystemEntry& E : S.KEEP.memo.system.e) E.nb = 0;

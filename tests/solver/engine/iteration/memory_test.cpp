@@ -238,3 +238,75 @@ TEST(Memory, KeptLogarithmsOfMolFractionsAsComputed)
     EXPECT_GT(KEPT, 10);
     EXPECT_GT(STALE, 40);
 }
+
+// EQUIL skips its comparison of the atom numbers when the estimate step of the same
+// evaluation found them in FJBZ's memo and its own are known to be that memo's.
+// Evaluations of every mode from one state, with atom numbers changed between them
+// (and changed back, so that a memo holds the numbers of now while the other holds
+// others), and FJBZ called alone on other numbers between them, must give what a
+// copy of the state gives (a copy starts with empty memos), bit for bit.
+TEST(Memory, AtomNumbersChangedBetweenEvaluationsAsInAFreshState)
+{
+    const PEERCASE& C = peer("STOI");
+    engine::STATE S;
+    thermo::FILETAB FT;
+    SETUP(S, FT, C.PR);
+    std::uint32_t SEED = 7u;
+    auto rnd = [&](int N) {
+        SEED = SEED * 1664525u + 1013904223u;
+        return (int)((SEED >> 8) % (unsigned)N);
+    };
+    auto bits = [](double X) { return std::bit_cast<std::uint64_t>(X); };
+    double T = C.T;
+    int SOLVED = 0, CHANGED = 0;
+    for (int STEP = 0; STEP < 300; ++STEP) {
+        SCOPED_TRACE("step " + std::to_string(STEP));
+        const int WHAT = STEP < 2 ? 0 : rnd(10);
+        if (WHAT == 7 || WHAT == 8) {  // an atom number changed, or changed back
+            const int I = 1 + rnd(S.NA), J = 1 + rnd(S.NS);
+            S.N(I, J) += WHAT == 7 ? 1 : -1;
+            ++CHANGED;
+            continue;
+        }
+        if (WHAT == 9 && S.NB >= 1) {  // FJBZ alone, on other atom numbers
+            const int I = 1 + rnd(S.NA), J = 1 + rnd(S.NS);
+            S.N(I, J) += 2;
+            int JBZ, JBS;
+            double BZ;
+            engine::FJBZ(S, 1 + rnd(S.NB), JBZ, BZ, JBS);
+            S.N(I, J) -= 2;
+            continue;
+        }
+        const int MODE = WHAT <= 3 ? engine::emode::NEAR : WHAT <= 5 ? engine::emode::ITERATE : engine::emode::FRESH;
+        T = T * (0.98 + 0.01 * rnd(5));
+        if (T < 1000.0 || T > 4000.0) T = C.T;
+        engine::STATE W = S;  // the same state with empty memos
+        double V[2], U[2], H[2], SS[2], WM[2];
+        engine::EPROP(S, MODE, T, C.PATM * ATM, V[0], U[0], H[0], SS[0], WM[0]);
+        engine::EPROP(W, MODE, T, C.PATM * ATM, V[1], U[1], H[1], SS[1], WM[1]);
+        ASSERT_EQ(S.IERR, W.IERR) << "mode " << MODE;
+        ASSERT_EQ(S.NPASS, W.NPASS);
+        ASSERT_EQ(S.NB, W.NB);
+        if (S.IERR != 0) {  // a failed evaluation: on from a fresh state of the problem
+            engine::STATE R;
+            thermo::FILETAB FR;
+            SETUP(R, FR, C.PR);
+            R.N = S.N;
+            S = R;
+            S.FT = &FT;
+            continue;
+        }
+        ++SOLVED;
+        EXPECT_EQ(bits(V[0]), bits(V[1]));
+        EXPECT_EQ(bits(U[0]), bits(U[1]));
+        EXPECT_EQ(bits(H[0]), bits(H[1]));
+        EXPECT_EQ(bits(SS[0]), bits(SS[1]));
+        for (int J = 1; J <= S.NS; ++J) {
+            EXPECT_EQ(bits(S.MOLS(J)), bits(W.MOLS(J))) << J;
+            EXPECT_EQ(bits(S.X(J)), bits(W.X(J))) << J;
+        }
+        for (int K = 1; K <= S.NB; ++K) EXPECT_EQ(bits(S.LAMDA(K)), bits(W.LAMDA(K))) << K;
+    }
+    EXPECT_GT(SOLVED, 100);
+    EXPECT_GT(CHANGED, 30);
+}
