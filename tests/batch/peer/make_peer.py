@@ -62,31 +62,36 @@ def run_cea():
     out = []
     nmax = 0
 
-    def run(tag, problem, al, o2):
+    def submit(lines):
+        """CEA on the deck LINES (the lines of a longer deck before it blanked)."""
         nonlocal nmax
-        deck = ['problem ' + problem[0]] + ['  ' + x for x in problem[1:]] + ['react',
-                '  name=AL(cr) moles=%.10g t,k=298.15' % al,
-                '  name=O2 moles=%.10g t,k=298.15' % o2,
-                'only ' + ' '.join(ONLY[:8]), '     ' + ' '.join(ONLY[8:]),
-                'output trace=1e-30', 'end']
-        for i, l in enumerate(deck):
+        for i, l in enumerate(lines):
             py_cea.setinpline(i + 1, l.ljust(80))
-        for i in range(len(deck), nmax):
+        for i in range(len(lines), nmax):
             py_cea.setinpline(i + 1, ' '.ljust(80))
-        nmax = max(nmax, len(deck))
+        nmax = max(nmax, len(lines))
         py_cea.py_cea(work + os.sep + ' ', 'f.inp ', 0, 1)
+
+    def fractions(names):
+        """The mol fraction in the whole mixture of each of NAMES, from CEA's result."""
+        ng, nc = int(py_cea.indx.ng), int(py_cea.indx.nc)
+        prod = [py_cea.cdata.prod[k].decode().strip().lstrip('*') for k in range(1, ng + nc + 1)]
+        en = [float(py_cea.comp.en[k, 0]) for k in range(ng + nc)]
+        tot = sum(en)
+        return {n: sum(e for q, e in zip(prod, en) if q == n) / tot for n in names}
+
+    def run(tag, problem, al, o2):
+        submit(['problem ' + problem[0]] + ['  ' + x for x in problem[1:]] + ['react',
+               '  name=AL(cr) moles=%.10g t,k=298.15' % al,
+               '  name=O2 moles=%.10g t,k=298.15' % o2,
+               'only ' + ' '.join(ONLY[:8]), '     ' + ' '.join(ONLY[8:]),
+               'output trace=1e-30', 'end'])
         if not py_cea.miscl.convg:
             sys.exit('CEA did not converge: %s' % tag)
 
     for tag, al, o2, p in CASES:
         run(tag, ['hp', 'p,atm=%.10g' % p], al, o2)
-        t = float(py_cea.prtout.ttt[0])
-        ng, nc = int(py_cea.indx.ng), int(py_cea.indx.nc)
-        prod = [py_cea.cdata.prod[k].decode().strip().lstrip('*') for k in range(1, ng + nc + 1)]
-        en = [float(py_cea.comp.en[k, 0]) for k in range(ng + nc)]
-        tot = sum(en)
-        x = {n: sum(e for q, e in zip(prod, en) if q == n) / tot for n in ONLY}
-        out.append((tag, al, o2, p, t, x))
+        out.append((tag, al, o2, p, float(py_cea.prtout.ttt[0]), fractions(ONLY)))
     vout = []
     for tag, problem, second in VCASES:
         run(tag, [problem, 'v,m**3/kg=%.10g' % FLAME_V, second], 2.0, 1.5)
@@ -106,22 +111,12 @@ def run_cea():
         deck += ['only ' + ' '.join(only[:8])] + (['     ' + ' '.join(only[8:])] if len(only) > 8 else [])
         # (with every trace species kept, else as CEA keeps them)
         for trace in (['output trace=1e-30'], []):
-            lines = deck + trace + ['end']
-            for i, l in enumerate(lines):
-                py_cea.setinpline(i + 1, l.ljust(80))
-            for i in range(len(lines), nmax):
-                py_cea.setinpline(i + 1, ' '.ljust(80))
-            nmax = max(nmax, len(lines))
-            py_cea.py_cea(work + os.sep + ' ', 'f.inp ', 0, 1)
+            submit(deck + trace + ['end'])
             if py_cea.miscl.convg:
                 break
         if not py_cea.miscl.convg:
             sys.exit('CEA did not converge: %s' % tag)
-        ng, nc = int(py_cea.indx.ng), int(py_cea.indx.nc)
-        prod = [py_cea.cdata.prod[k].decode().strip().lstrip('*') for k in range(1, ng + nc + 1)]
-        en = [float(py_cea.comp.en[k, 0]) for k in range(ng + nc)]
-        tot = sum(en)
-        x = {n: sum(e for q, e in zip(prod, en) if q == n) / tot for n in only}
+        x = fractions(only)
         # (CEA's pressure in bar)
         fout.append((tag, problem, p, value, float(py_cea.prtout.ttt[0]), float(py_cea.prtout.ppp[0]) / 1.01325,
                      only, x))
