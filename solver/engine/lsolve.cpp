@@ -99,6 +99,33 @@ inline void subtract_pair(double* C, int P, v2d F, double PV, v2d KEEP)
     }
 }
 
+// The first unknown and the forward substitution of orders N, on X, by the triangle
+// whose element (I, J) is a(I, J); a sum lost in rounding becomes 0.  M, the largest
+// modulus of the terms, only bounds the flush of SUM; it may differ from fmax's (which
+// ignores NaNs) only where X(I) or a term is a NaN, and then SUM is a NaN, which the
+// test leaves as it is.  So the plain maximum instruction serves.  Shared by the
+// solver of any order, the held orders (N known when compiling, once inlined) and the
+// solution of another right-hand side from a kept elimination.
+template <class ELEM>
+[[gnu::always_inline]] inline void substitute(double* X, int N, ELEM a)
+{
+    X[0] = X[0] / a(0, 0);
+#pragma GCC unroll 16
+    for (int I = 1; I < N; ++I) {
+        double SUM = X[I];
+        double M = std::fabs(X[I]);
+#pragma GCC unroll 16
+        for (int J = 0; J < I; ++J) {
+            const double T = a(I, J) * X[J];
+            SUM = SUM - T;
+            const double AT = std::fabs(T);
+            M = M > AT ? M : AT;
+        }
+        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
+        X[I] = SUM / a(I, I);
+    }
+}
+
 // The solver of order N for NRHS right-hand sides, column R (0-based) of B at
 // B + R*LDB.  NF > 0 is the order known when compiling (N = NF), so that the loops
 // over rows and columns unroll; NF = 0 any order up to MAXM.  Inlined into LSOLVE
@@ -236,56 +263,12 @@ template <int NF>
             for (int J = 0; J < K - 1; ++J) subtract_pair(col(J), P, F, col(J)[K - 1], KEEP);
         }
     }
-    // 2. The first unknown.
+    // 2. The first unknown (a zero divisor is singular), then 3. the forward
+    //    substitution, for each right-hand side.
     if (W[0] == 0.0) return finish(ierr::SINGULAR);
-    for (int R = 0; R < NRHS; ++R) {
-        double* B = rhs(R);
-        B[0] = B[0] / W[0];
-        // 3. Forward substitution; a sum lost in rounding becomes 0.
-#pragma GCC unroll 16
-        for (int I = 1; I < N; ++I) {
-            // M, the largest modulus of the terms, only bounds the flush of SUM; it
-            // may differ from fmax's (which ignores NaNs) only where B(I) or a term
-            // is a NaN, and then SUM is a NaN, which the test leaves as it is.  So the
-            // plain maximum instruction serves.
-            double SUM = B[I];
-            double M = std::fabs(B[I]);
-#pragma GCC unroll 16
-            for (int J = 0; J < I; ++J) {
-                const double T = col(J)[I] * B[J];
-                SUM = SUM - T;
-                const double AT = std::fabs(T);
-                M = M > AT ? M : AT;
-            }
-            if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
-            B[I] = SUM / col(I)[I];
-        }
-    }
+    for (int R = 0; R < NRHS; ++R) substitute(rhs(R), N, [&](int I, int J) { return col(J)[I]; });
     // 4. Solved.
     finish(ierr::OK);
-}
-
-// The first unknown and the forward substitution of the held orders, on X, by the
-// triangle whose element (I, J) is a(I, J) (see solve() for the bound M): shared by
-// the solver and by the solution of another right-hand side from its elimination.
-template <int N, class ELEM>
-[[gnu::always_inline]] inline void substitute_held(double* X, ELEM a)
-{
-    X[0] = X[0] / a(0, 0);
-#pragma GCC unroll 16
-    for (int I = 1; I < N; ++I) {
-        double SUM = X[I];
-        double M = std::fabs(X[I]);
-#pragma GCC unroll 16
-        for (int J = 0; J < I; ++J) {
-            const double T = a(I, J) * X[J];
-            SUM = SUM - T;
-            const double AT = std::fabs(T);
-            M = M > AT ? M : AT;
-        }
-        if (std::fabs(SUM) < FLUSH * M) SUM = 0.0;
-        X[I] = SUM / a(I, I);
-    }
 }
 
 // The solver of the small orders N (at least 2) for one right-hand side, whose
@@ -419,7 +402,7 @@ template <int N, bool REC = false>
 #pragma GCC unroll 16
     for (int I = 0; I < N; ++I) X[I] = get(R, I);
     // 2-3. The first unknown and the forward substitution.
-    substitute_held<N>(X, [&](int I, int J) { return get(C[J], I); });
+    substitute(X, N, [&](int I, int J) { return get(C[J], I); });
     // 4. Solved.
 #pragma GCC unroll 16
     for (int J = 0; J < N; ++J) copy_out(A + J * ND, C[J]);
@@ -481,7 +464,7 @@ template <int N>
     double X[N];
 #pragma GCC unroll 16
     for (int I = 0; I < N; ++I) X[I] = get(R, I);
-    substitute_held<N>(X, a);
+    substitute(X, N, a);
     // 4. The matrix as the elimination leaves it, and the solution.
 #pragma GCC unroll 16
     for (int J = 0; J < N; ++J) {
